@@ -2,7 +2,7 @@
 // program icon, the About box's logo and the index list's icons.
 #pragma once
 
-#include "platform/bitmap_resource.h"
+#include "platform/gdi/bitmap_resource.h"
 #include "platform/window/ui_resources.h"
 
 namespace ui {

@@ -14,7 +14,7 @@
 #include "platform/controls/dialog_template.h"
 #include "platform/menus.h"
 #include "platform/menus/menu_resource.h"
-#include "platform/png.h"
+#include "platform/gdi/png.h"
 #include "platform/resource_pack.h"
 #include "resources/ui/pictures.h"
 #include "shell/resource_ids.h"

@@ -183,14 +183,23 @@ int OnCommand(HWND window, UINT command) {
   switch (command) {
     case IDM_INDEX:
     case IDM_CHOOSE_SECTION:
+      // The index arrives with its own part of the program.
+      return 0;
+
     case IDM_SEARCH:
     case IDM_SEARCH_AGAIN:
+      // The search arrives with its own part of the program.
+      return 0;
+
     case IDM_FONT:
+      // The font dialog arrives with its own part of the program.
+      return 0;
+
     case IDM_COPY:
     case IDM_APPEND:
-      // The index, the search, the font dialog and copying arrive with their
-      // own parts of the program.
+      // Copying arrives with its own part of the program.
       return 0;
+
     case IDM_NEXT_ARTICLE:
       NextArticle(window);
       return 0;

@@ -98,6 +98,13 @@ void UpdateBookmarkCheck(HWND window, int mode);
 #define MENU_CHECK_TOGGLE 0
 #define MENU_CHECK_SET 1
 
+// The set-up the full-screen dialogs share (dialog_shell.cpp): SHInitDialog
+// with flags, the Done button unless in full-screen mode, where the dialog is
+// stretched to the top of the screen instead.
+void InitDialogShell(HWND dialog, DWORD flags);
+#define DIALOG_SHELL_FLAGS                                                                 \
+  (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_FULLSCREENNOMENUBAR)
+
 // About and the update check (about.cpp).
 BOOL AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Gives the link button its underlined bold font and the size of its text;

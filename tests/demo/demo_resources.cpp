@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "demo_ids.h"
-#include "platform/bitmap_resource.h"
+#include "platform/gdi/bitmap_resource.h"
 #include "platform/controls.h"
 #include "platform/controls/dialog_template.h"
 #include "platform/dialogs.h"

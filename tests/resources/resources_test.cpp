@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/bitmap_resource.h"
+#include "platform/gdi/bitmap_resource.h"
 #include "platform/controls.h"
 #include "platform/controls/dialog_template.h"
 #include "platform/menus.h"

@@ -10,7 +10,7 @@
 
 #include "platform/gdi.h"
 #include "platform/memory.h"
-#include "platform/canvas.h"
+#include "platform/gdi/canvas.h"
 #include "platform/testing.h"
 #include "view/article_view.h"
 #include "view/font_choice.h"

@@ -10,7 +10,7 @@
 #include "content/stored.h"
 #include "platform/gdi.h"
 #include "platform/memory.h"
-#include "platform/png.h"
+#include "platform/gdi/png.h"
 #include "view/article_view.h"
 #include "view/font_choice.h"
 

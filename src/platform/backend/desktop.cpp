@@ -18,7 +18,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/x11_clipboard.h"
 #include "platform/clipboard_bridge.h"
-#include "platform/screen.h"
+#include "platform/gdi/screen.h"
 #include "platform/shell_execute.h"
 #include "platform/window/core.h"
 #include "platform/window/shared.h"

@@ -10,7 +10,7 @@
 #include "platform/instance/instance.h"
 #include "platform/options.h"
 #include "platform/resource.h"
-#include "platform/screen.h"
+#include "platform/gdi/screen.h"
 #include "platform/user.h"
 #include "platform/window/core.h"
 #include "platform/window/utf8.h"

@@ -13,7 +13,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/testing.h"
-#include "platform/screen.h"
+#include "platform/gdi/screen.h"
 #include "platform/testing.h"
 #include "platform/window/core.h"
 #include "platform/window/utf8.h"

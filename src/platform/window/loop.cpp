@@ -10,7 +10,7 @@
 #include "platform/backend/backend.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
-#include "platform/screen.h"
+#include "platform/gdi/screen.h"
 #include "platform/window/core.h"
 #include "platform/window/shared.h"
 #include "platform/window/testing.h"

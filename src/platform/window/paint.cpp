@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "platform/screen.h"
+#include "platform/gdi/screen.h"
 #include "platform/window/core.h"
 #include "platform/window/shared.h"
 

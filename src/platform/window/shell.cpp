@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "platform/backend/backend.h"
-#include "platform/screen.h"
+#include "platform/gdi/screen.h"
 #include "platform/window/core.h"
 #include "platform/window/shared.h"
 #include "platform/window/testing.h"

@@ -8,7 +8,7 @@
 
 #include "platform/entry.h"
 #include "platform/resource.h"
-#include "platform/screen.h"
+#include "platform/gdi/screen.h"
 #include "platform/window/core.h"
 #include "platform/window/testing.h"
 #include "platform/window/ui_resources.h"

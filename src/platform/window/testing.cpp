@@ -3,7 +3,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/testing.h"
-#include "platform/screen.h"
+#include "platform/gdi/screen.h"
 #include "platform/window/core.h"
 
 void TestResetWindowSystem() {

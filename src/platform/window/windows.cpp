@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/backend/backend.h"
-#include "platform/screen.h"
+#include "platform/gdi/screen.h"
 #include "platform/window/core.h"
 #include "platform/window/remote.h"
 #include "platform/window/shared.h"

@@ -2,7 +2,7 @@
 
 #include "controls_fixture.h"
 #include "platform/backend/testing.h"
-#include "platform/bitmap_resource.h"
+#include "platform/gdi/bitmap_resource.h"
 #include "platform/controls/dialog_template.h"
 #include "platform/dialogs.h"
 #include "platform/resource.h"

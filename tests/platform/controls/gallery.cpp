@@ -5,7 +5,7 @@
 
 #include "platform/controls.h"
 #include "platform/controls/dialog_template.h"
-#include "platform/png.h"
+#include "platform/gdi/png.h"
 #include "platform/testing.h"
 #include "platform/window/testing.h"
 

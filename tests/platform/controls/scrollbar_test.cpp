@@ -1,6 +1,6 @@
 #include "controls_fixture.h"
 #include "platform/backend/testing.h"
-#include "platform/canvas.h"
+#include "platform/gdi/canvas.h"
 #include "platform/window/shared.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "desktop_fixture.h"
 #include "platform/backend/backend.h"
-#include "platform/screen.h"
+#include "platform/gdi/screen.h"
 #include "platform/window/testing.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/bitmap_resource.h"
+#include "platform/gdi/bitmap_resource.h"
 #include "platform/menus.h"
 #include "platform/menus/menu_resource.h"
 #include "platform/resource_pack.h"

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "platform/controls.h"
-#include "platform/screen.h"
+#include "platform/gdi/screen.h"
 #include "window_fixture.h"
 
 namespace {

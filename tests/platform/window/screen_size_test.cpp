@@ -1,7 +1,7 @@
 // The screen taking a new size, as when the handheld turns, and keys whose
 // text arrives on its own.
 #include "platform/backend/backend.h"
-#include "platform/screen.h"
+#include "platform/gdi/screen.h"
 #include "platform/window/shared.h"
 #include "window_fixture.h"
 

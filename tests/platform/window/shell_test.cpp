@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/canvas.h"
+#include "platform/gdi/canvas.h"
 #include "platform/entry.h"
 #include "platform/options.h"
 #include "platform/resource.h"
-#include "platform/screen.h"
+#include "platform/gdi/screen.h"
 #include "platform/shell.h"
 #include "platform/window/ui_resources.h"
 #include "window_fixture.h"

@@ -9,11 +9,11 @@
 
 #include "canvas.h"
 #include "case_name.h"
-#include "platform/bitmap_resource.h"
+#include "platform/gdi/bitmap_resource.h"
 #include "platform/options.h"
-#include "platform/png.h"
+#include "platform/gdi/png.h"
 #include "platform/resource.h"
-#include "platform/screen.h"
+#include "platform/gdi/screen.h"
 #include "platform/testing.h"
 
 namespace {

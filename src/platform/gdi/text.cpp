@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/font.h"
-#include "platform/gdi_internal.h"
+#include "platform/gdi/font.h"
+#include "platform/gdi/gdi_internal.h"
 
 using gdi::Box;
 using gdi::DeviceContext;

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/gdi_internal.h"
+#include "platform/gdi/gdi_internal.h"
 
 namespace gdi {
 

@@ -1,4 +1,4 @@
-#include "platform/bitmap_resource.h"
+#include "platform/gdi/bitmap_resource.h"
 
 #include <cstring>
 

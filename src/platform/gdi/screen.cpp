@@ -1,7 +1,7 @@
 // The framebuffer and the contexts that draw into it.
-#include "platform/screen.h"
+#include "platform/gdi/screen.h"
 
-#include "platform/gdi_internal.h"
+#include "platform/gdi/gdi_internal.h"
 #include "platform/testing.h"
 
 namespace {

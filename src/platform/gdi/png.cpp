@@ -1,11 +1,11 @@
-#include "platform/png.h"
+#include "platform/gdi/png.h"
 
 #include <png.h>
 
 #include <cstring>
 
-#include "platform/gdi_internal.h"
-#include "platform/screen.h"
+#include "platform/gdi/gdi_internal.h"
+#include "platform/gdi/screen.h"
 #include "platform/testing.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "platform/font.h"
+#include "platform/gdi/font.h"
 
 namespace gdi {
 

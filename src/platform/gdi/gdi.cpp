@@ -5,11 +5,11 @@
 #include <utility>
 #include <unordered_map>
 
-#include "platform/bitmap_resource.h"
-#include "platform/font.h"
-#include "platform/gdi_internal.h"
+#include "platform/gdi/bitmap_resource.h"
+#include "platform/gdi/font.h"
+#include "platform/gdi/gdi_internal.h"
 #include "platform/resource.h"
-#include "platform/screen.h"
+#include "platform/gdi/screen.h"
 
 namespace gdi {
 namespace {

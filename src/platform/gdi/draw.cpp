@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/gdi_internal.h"
+#include "platform/gdi/gdi_internal.h"
 
 using gdi::Box;
 using gdi::DeviceContext;

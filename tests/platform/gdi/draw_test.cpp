@@ -5,7 +5,7 @@
 
 #include "canvas.h"
 #include "case_name.h"
-#include "platform/screen.h"
+#include "platform/gdi/screen.h"
 #include "platform/testing.h"
 
 namespace {
