@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/options.h"
+#include "platform/regular_file.h"
 #include "platform/resource.h"
 #include "platform/resource_pack.h"
 #include "platform/testing.h"
@@ -28,6 +29,7 @@ extern "C" __attribute__((weak)) const uint8_t* EmbeddedResourcePack(size_t* siz
 namespace {
 
 HINSTANCE__ g_module;
+constexpr size_t kMaxPackBytes = size_t{1} << 30;
 
 struct Store {
   std::vector<uint8_t> owned;  // empty for the embedded pack
@@ -65,22 +67,13 @@ bool OurModule(HMODULE module) { return module == nullptr || module == &g_module
 }  // namespace
 
 bool PlatformUseResourcePackFile(const std::string& path, std::string* error) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    *error = "cannot open " + path;
+  std::string bytes, why;
+  bool opened = false;
+  if (!ReadRegularFile(path, kMaxPackBytes, &bytes, &why, &opened)) {
+    *error = (opened ? "cannot read " : "cannot open ") + path + ": " + why;
     return false;
   }
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-  bool readError = std::ferror(f) != 0;
-  std::fclose(f);
-  if (readError) {
-    *error = "cannot read " + path;
-    return false;
-  }
-  if (!UsePack(std::move(bytes), error)) {
+  if (!UsePack(std::vector<uint8_t>(bytes.begin(), bytes.end()), error)) {
     *error = path + ": " + *error;
     return false;
   }

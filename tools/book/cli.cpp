@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/regular_file.h"
 #include "tools/book/book_dump.h"
 #include "tools/book/book_output.h"
 #include "tools/book/book_resources.h"
@@ -100,25 +101,14 @@ std::string ParseArguments(const std::vector<std::string>& args, Options* o) {
   return "";
 }
 
+constexpr size_t kMaxBookBytes = size_t{256} << 20;
+
 bool ReadFile(const std::string& path, std::string* contents, std::string* error) {
-  // stdio rather than streams: a directory or a read error is a failed read
-  // here, not an exception.
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    *error = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) contents->append(chunk, n);
-  bool failed = std::ferror(f) != 0;
-  int saved = errno;
-  std::fclose(f);
-  if (failed) {
-    *error = "cannot read " + path + ": " + std::strerror(saved);
-    return false;
-  }
-  return true;
+  std::string why;
+  bool opened = false;
+  if (ReadRegularFile(path, kMaxBookBytes, contents, &why, &opened)) return true;
+  *error = (opened ? "cannot read " : "cannot open ") + path + ": " + why;
+  return false;
 }
 
 std::string StatsRow(const std::string& name, size_t records, size_t expanded, size_t compressed) {
@@ -168,6 +158,13 @@ int RunBookCompiler(const std::vector<std::string>& args, std::ostream& out, std
   }
 
   std::string text, error;
+  std::vector<std::string> outputs;
+  for (const std::string* o : {&options.pack, &options.source})
+    if (!o->empty()) outputs.push_back(*o);
+  if (!book::OutputPathsReplaceable(outputs, &error)) {
+    err << "lumora-book: " << error << '\n';
+    return 1;
+  }
   if (!ReadFile(options.book, &text, &error)) {
     err << "lumora-book: " << error << '\n';
     return 1;

@@ -199,6 +199,7 @@ TEST_F(WindowTest, PlatformMainTakesItsOptions) {
       {{"--backend", "nope"}, 2, false, u"", 0, 0, 0},
       {{"--resources", "/nonexistent/pack"}, 2, false, u"", 0, 0, 0},
       {{"--scenario", "/nonexistent/scenario"}, 2, false, u"", 0, 0, 0},
+      {{"--scenario", "/"}, 2, false, u"", 0, 0, 0},  // a folder: nothing to run is no success
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.args.empty() ? "none" : r.args[0]);
