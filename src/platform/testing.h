@@ -29,6 +29,10 @@ const std::vector<MessageBoxRecord>& TestMessageBoxes();
 // is cancelled: IDCANCEL, or IDNO for Yes/No, else IDOK.
 void TestQueueMessageBoxAnswer(int answer);
 void TestClearMessageBoxes();
+// Boxes are recorded and answered (the queued answer, else as cancelled) at
+// once, without a window, a loop or drawing: for fuzz targets, which run
+// millions of inputs that show them.
+void TestRecordMessageBoxesOnly(bool only);
 
 // Replaces the resources in use by these (PlatformUseEmbeddedResources goes back).
 bool TestUseResources(std::vector<PackResource> resources);
