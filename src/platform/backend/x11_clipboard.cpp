@@ -64,7 +64,6 @@ struct Bridge {
   Shared shared;
   std::thread thread;
   int wakePipe[2] = {-1, -1};
-  XErrorHandler previousHandler = nullptr;
   bool running = false;
 };
 
@@ -73,15 +72,19 @@ Bridge& TheBridge() {
   return *b;
 }
 
-// A requestor that went away while we answered is no reason to stop; nor
-// is any window that went away before an event sent to it arrived, on
-// whichever connection of the process sent it.
-int IgnoreOwnErrors(Display* display, XErrorEvent* error) {
-  constexpr unsigned char kSendEvent = 25;  // the protocol's request number; its header clashes with ours
-  Bridge& b = TheBridge();
-  if (display == b.connection.display) return 0;
-  if (error->error_code == BadWindow && error->request_code == kSendEvent) return 0;
-  return b.previousHandler != nullptr ? b.previousHandler(display, error) : 0;
+// The process's X error handler, from before SDL opens its connections to
+// the end: errors on the clipboard's own connection (a requestor that went
+// away while we answered) are no reason to stop, nor is a window that went
+// away before a request about it arrived, on whichever connection: SDL's
+// wake-up events, sent from another thread on a connection of their own,
+// meet the window it has just destroyed at exit. Other errors go to the
+// handler that was there before.
+XErrorHandler g_previousHandler = nullptr;
+
+int IgnoreWindowsGone(Display* display, XErrorEvent* error) {
+  if (display == TheBridge().connection.display) return 0;
+  if (error->error_code == BadWindow) return 0;
+  return g_previousHandler != nullptr ? g_previousHandler(display, error) : 0;
 }
 
 void Poke() {
@@ -378,7 +381,6 @@ bool X11ClipboardStart(std::string* error) {
   c.window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
   XSelectInput(d, c.window, PropertyChangeMask);
   XFlush(d);
-  b.previousHandler = XSetErrorHandler(IgnoreOwnErrors);
   Shared& s = b.shared;
   s.publish = s.fetch = s.fetched = s.fetchedOwn = s.stop = false;
   s.offers.clear();
@@ -401,8 +403,6 @@ void X11ClipboardStop() {
   XDestroyWindow(c.display, c.window);
   XSync(c.display, False);
   XCloseDisplay(c.display);
-  XErrorHandler current = XSetErrorHandler(b.previousHandler);
-  if (current != IgnoreOwnErrors) XSetErrorHandler(current);
   c = Connection{};
   close(b.wakePipe[0]);
   close(b.wakePipe[1]);
@@ -410,7 +410,14 @@ void X11ClipboardStop() {
   b.running = false;
 }
 
-void X11PrepareForThreads() { XInitThreads(); }
+void X11PrepareForThreads() {
+  static bool prepared = [] {
+    XInitThreads();
+    g_previousHandler = XSetErrorHandler(IgnoreWindowsGone);
+    return true;
+  }();
+  (void)prepared;
+}
 
 const ClipboardBridge& X11ClipboardBridge() {
   static const ClipboardBridge bridge{Publish, Fetch};

@@ -267,6 +267,49 @@ bool SaveScreenPng(const std::string& path, const Geometry& part, std::string* w
   return ok;
 }
 
+std::vector<int> MapSpareKeys(const std::vector<unsigned long>& keysyms) {
+  std::vector<int> codes;
+  DisplayHandle d(XOpenDisplay(nullptr));
+  if (d == nullptr) return codes;
+  int lowest = 0, highest = 0, width = 0;
+  XDisplayKeycodes(d.get(), &lowest, &highest);
+  KeySym* map = XGetKeyboardMapping(d.get(), static_cast<KeyCode>(lowest), highest - lowest + 1, &width);
+  if (map == nullptr) return codes;
+  // The lowest code stays free: other programs borrow it for what they type.
+  for (int code = lowest + 1; code <= highest && codes.size() < keysyms.size(); ++code) {
+    bool spare = true;
+    for (int i = 0; i < width; ++i) spare = spare && map[(code - lowest) * width + i] == NoSymbol;
+    if (!spare) continue;
+    KeySym both[2] = {keysyms[codes.size()], keysyms[codes.size()]};
+    XChangeKeyboardMapping(d.get(), code, 2, both, 1);
+    codes.push_back(code);
+  }
+  XFree(map);
+  XSync(d.get(), False);
+  if (codes.size() < keysyms.size()) codes.clear();
+  return codes;
+}
+
+void* AskAboutAGoneWindow() {
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return nullptr;
+  Window gone = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XDestroyWindow(d, gone);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(d, gone, &attributes);
+  XEvent wake{};
+  wake.xclient.type = ClientMessage;
+  wake.xclient.window = gone;
+  wake.xclient.format = 32;
+  XSendEvent(d, gone, False, NoEventMask, &wake);
+  XFlush(d);
+  return d;
+}
+
+void CloseConnection(void* connection) {
+  if (connection != nullptr) XCloseDisplay(static_cast<Display*>(connection));
+}
+
 SilentOwner::SilentOwner() {
   Display* d = XOpenDisplay(nullptr);
   if (d == nullptr) return;

@@ -53,6 +53,16 @@ bool SaveScreenPng(const std::string& path, const Geometry& part, std::string* w
 // The colour at a point of the screen, 0xRRGGBB, or -1.
 long ScreenPixel(int x, int y);
 
+// Puts each keysym on a key that has none, as a keyboard layout would, and
+// returns the keys' codes (empty when there are too few such keys).
+std::vector<int> MapSpareKeys(const std::vector<unsigned long>& keysyms);
+
+// On a connection of the caller's, requests about a window that no longer
+// exists: one answered at once, and a sent event whose error comes only when
+// the connection closes. Null when there is no display.
+void* AskAboutAGoneWindow();
+void CloseConnection(void* connection);
+
 // Takes the CLIPBOARD selection and never answers a request for it.
 class SilentOwner {
  public:
