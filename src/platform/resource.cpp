@@ -8,6 +8,7 @@
 #include "platform/regular_file.h"
 #include "platform/resource.h"
 #include "platform/resource_pack.h"
+#include "platform/resource_store.h"
 #include "platform/testing.h"
 
 struct HRSRC__ {
@@ -29,6 +30,7 @@ extern "C" __attribute__((weak)) const uint8_t* EmbeddedResourcePack(size_t* siz
 namespace {
 
 HINSTANCE__ g_module;
+uint64_t g_generation = 0;
 constexpr size_t kMaxPackBytes = size_t{1} << 30;
 
 struct Store {
@@ -59,6 +61,7 @@ bool UsePack(std::vector<uint8_t> bytes, std::string* error) {
   store.owned = std::move(bytes);  // moving a vector keeps its data pointer
   store.view = view;
   store.found.clear();
+  ++g_generation;
   return true;
 }
 
@@ -89,8 +92,11 @@ void PlatformUseEmbeddedResources() {
   store.open = false;
   store.owned.clear();
   store.found.clear();
+  ++g_generation;
   TheStore();
 }
+
+uint64_t ResourcePackGeneration() { return g_generation; }
 
 bool TestUseResources(std::vector<PackResource> resources) {
   std::vector<uint8_t> pack;
