@@ -9,6 +9,15 @@
 //   dialog_template/ dialog templates as the resources hold them
 //   registry/    a registry file
 //   instance/    the records between processes: each kind of request, a reply
+//   instance_listener/ requests as another process sends them, each after
+//                its length (two bytes, big-endian)
+//   scenario/    every command, and the scenario files given as scenario=PATH
+//   resource_pack/ packs of a few resources of each kind
+//   ui_resource/ a kind byte, then a bitmap, an icon, a string or an
+//                accelerator table
+//   x11_clipboard/ another program's answers to a fetch (x11_clipboard_fuzz.cpp)
+// Arguments after the book source: folders whose files are book source
+// fixtures, or TARGET=PATH for a file or folder of seeds of one target.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,9 +27,12 @@
 
 #include "content/stored.h"
 #include "platform/controls/dialog_template.h"
+#include "platform/gdi/bitmap_resource.h"
 #include "platform/instance/protocol.h"
 #include "platform/memory.h"
 #include "platform/resource.h"
+#include "platform/resource_pack.h"
+#include "platform/window/ui_resources.h"
 #include "tests/platform/menus/menus_fixture.h"
 
 namespace fs = std::filesystem;
@@ -31,6 +43,147 @@ bool Write(const fs::path& path, const void* data, size_t size) {
   std::ofstream out(path, std::ios::binary);
   out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
   return static_cast<bool>(out);
+}
+
+std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+void Append(std::vector<uint8_t>* to, const std::vector<uint8_t>& more) { to->insert(to->end(), more.begin(), more.end()); }
+
+void Put16Big(std::vector<uint8_t>* to, size_t n) {
+  to->push_back(static_cast<uint8_t>(n >> 8));
+  to->push_back(static_cast<uint8_t>(n));
+}
+
+// The UI resource kinds the ui_resource target reads, in its order.
+std::vector<std::vector<uint8_t>> UiResources() {
+  std::string error;
+  std::vector<std::vector<uint8_t>> out(4);
+  IndexedBitmap bitmap;
+  bitmap.width = 17;
+  bitmap.height = 3;
+  bitmap.bitsPixel = 4;
+  bitmap.palette = {0xC0C0C0, 0x000000, 0xFF0000};
+  for (int i = 0; i < bitmap.width * bitmap.height; ++i) bitmap.indices.push_back(static_cast<uint8_t>(i % 3));
+  EncodeBitmapResource(bitmap, &out[0], &error);
+  IconImage icon;
+  icon.width = icon.height = 4;
+  for (int i = 0; i < 16; ++i) icon.pixels.push_back(i % 4 == 0 ? 0 : 0x80FF0000u | static_cast<uint32_t>(i));
+  EncodeIconResource(icon, &out[1], &error);
+  EncodeStringResource(u"Korvel \u05D0\u05D1", &out[2], &error);
+  EncodeAcceleratorTable({{0x01 | 0x08, 'Q', 40005}, {0x01, 0x72, 117}, {0, 'd', 119}}, &out[3], &error);
+  return out;
+}
+
+int WriteMoreSeeds(const fs::path& out) {
+  int written = 0;
+  for (const char* d : {"scenario", "resource_pack", "ui_resource", "x11_clipboard", "instance_listener"})
+    fs::create_directories(out / d);
+
+  const char kCommands[] =
+      "# every command\ntap 1 2\npress 0 0\nmove 32767 5\nrelease 3 4\nkey Ctrl+Alt+F3\nkey vk_next\n"
+      "char a\\sb\\n\ncommand 40006\nidle\nscreenshot out.png\nexpect window Probe|\nexpect window |Title\n"
+      "expect window Lumora\nexpect messagebox Not Found!\nanswer no\nanswer 6\n";
+  written += Write(out / "scenario" / "commands", kCommands, sizeof kCommands - 1);
+
+  std::vector<std::vector<uint8_t>> ui = UiResources();
+  for (size_t kind = 0; kind < ui.size(); ++kind) {
+    std::vector<uint8_t> seed{static_cast<uint8_t>(kind)};
+    Append(&seed, ui[kind]);
+    written += Write(out / "ui_resource" / ("kind" + std::to_string(kind)), seed.data(), seed.size());
+  }
+
+  // Packs: none at all; the UI kinds; a few small stored resources.
+  std::vector<PackResource> resources;
+  const uint16_t kTypes[4] = {2, 3, 6, 9};
+  for (size_t kind = 0; kind < ui.size(); ++kind) resources.push_back({kTypes[kind], 7, ui[kind]});
+  std::vector<std::vector<PackResource>> packs{{}, resources, {}};
+  for (int id : {1001, 1002, 32767}) {
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), RT_RCDATA);
+    if (found == nullptr) continue;
+    const uint8_t* r = static_cast<const uint8_t*>(LoadResource(nullptr, found));
+    DWORD size = std::min<DWORD>(SizeofResource(nullptr, found), 600);
+    packs[2].push_back({10, static_cast<uint16_t>(id), std::vector<uint8_t>(r, r + size)});
+  }
+  for (size_t i = 0; i < packs.size(); ++i) {
+    std::vector<uint8_t> pack;
+    std::string error;
+    if (BuildResourcePack(packs[i], &pack, &error))
+      written += Write(out / "resource_pack" / ("pack" + std::to_string(i)), pack.data(), pack.size());
+  }
+
+  // instance_listener/: window 1 is the main window, 2 a child, 3 the taskbar.
+  std::vector<instance::Request> asks(7);
+  asks[0].anyClass = asks[0].anyTitle = false;
+  asks[0].className = asks[0].title = u"Lumora";
+  asks[1].ask = instance::Ask::kSend;
+  asks[1].window = 1;
+  asks[1].message = 0x0111;
+  asks[1].wParam = 119;
+  asks[2].ask = instance::Ask::kForeground;
+  asks[3].ask = instance::Ask::kSetForeground;
+  asks[3].window = 1;
+  asks[4].ask = instance::Ask::kParent;
+  asks[4].window = 2;
+  asks[5].ask = instance::Ask::kSend;
+  asks[5].window = 3;
+  asks[5].message = 0x0400;
+  asks[6].ask = instance::Ask::kSend;
+  asks[6].window = 1;
+  asks[6].message = 0x000C;  // WM_SETTEXT: a pointer, refused
+  asks[6].lParam = 0x1000;
+  std::vector<uint8_t> all;
+  for (size_t i = 0; i < asks.size(); ++i) {
+    std::vector<uint8_t> record = instance::EncodeRequest(asks[i]), seed;
+    Put16Big(&seed, record.size());
+    Append(&seed, record);
+    Append(&all, seed);
+    written += Write(out / "instance_listener" / ("request" + std::to_string(i)), seed.data(), seed.size());
+  }
+  written += Write(out / "instance_listener" / "all", all.data(), all.size());
+
+  // x11_clipboard/: a property is type, format, "left after", length, data.
+  auto property = [](uint8_t type, uint8_t format, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> p{type, format, 0};
+    Put16Big(&p, data.size());
+    Append(&p, data);
+    return p;
+  };
+  auto atoms = [](std::vector<uint32_t> list) {
+    std::vector<uint8_t> data;
+    for (uint32_t a : list)
+      for (int k = 0; k < 4; ++k) data.push_back(static_cast<uint8_t>(a >> (8 * k)));
+    return data;
+  };
+  // Atom numbers as the target gives them: 100 + the atom's place.
+  std::vector<uint8_t> listed{0, 255};  // TARGETS: data, of a type given in full: XA_ATOM
+  Append(&listed, atoms({4}));
+  listed.push_back(32);
+  listed.push_back(0);
+  std::vector<uint8_t> list = atoms({101, 105, 107, 103});
+  Put16Big(&listed, list.size());
+  Append(&listed, list);
+  std::vector<uint8_t> both = listed;
+  both.push_back(0);  // text/rtf: data
+  Append(&both, property(7, 8, Bytes("{\\rtf1\\ansi hello}")));
+  both.push_back(0);  // UTF8_STRING: data
+  Append(&both, property(5, 8, Bytes("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xff text")));
+  Append(&both, atoms({107, 0x1234, 103, 0x99}));  // a MULTIPLE request
+  written += Write(out / "x11_clipboard" / "both", both.data(), both.size());
+  std::vector<uint8_t> pieces{1, 0};  // TARGETS refused; text/rtf: data
+  Append(&pieces, property(4, 32, atoms({4096})));  // INCR
+  for (const char* piece : {"{\\rtf1 ", "", "pieces}"}) {
+    if (*piece == 0) {
+      pieces.push_back(1);  // a notice without a piece
+      continue;
+    }
+    pieces.push_back(2);
+    Append(&pieces, property(7, 8, Bytes(piece)));
+  }
+  pieces.push_back(2);
+  Append(&pieces, property(7, 8, {}));  // the empty piece ends it
+  pieces.push_back(2);                   // UTF8_STRING: no answer
+  written += Write(out / "x11_clipboard" / "pieces", pieces.data(), pieces.size());
+  return written;
 }
 
 }  // namespace
@@ -90,6 +243,23 @@ int main(int argc, char** argv) {
     start = end;
   }
   for (int i = 3; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (size_t eq = arg.find('='); eq != std::string::npos) {
+      fs::path target = out / arg.substr(0, eq), from = arg.substr(eq + 1);
+      fs::create_directories(target);
+      std::vector<fs::path> files;
+      if (fs::is_directory(from)) {
+        for (const auto& entry : fs::directory_iterator(from))
+          if (entry.is_regular_file()) files.push_back(entry.path());
+      } else if (fs::is_regular_file(from)) {
+        files.push_back(from);
+      }
+      for (const fs::path& f : files) {
+        fs::copy_file(f, target / f.filename(), fs::copy_options::overwrite_existing);
+        ++written;
+      }
+      continue;
+    }
     if (!fs::is_directory(argv[i])) continue;
     for (const auto& entry : fs::directory_iterator(argv[i])) {
       if (entry.is_regular_file()) fs::copy_file(entry.path(), out / "book_source" / entry.path().filename(),
@@ -170,6 +340,7 @@ int main(int argc, char** argv) {
   }
   std::vector<uint8_t> reply = instance::EncodeReply(instance::Reply{instance::Answer::kResult, 1, 4119});
   written += Write(out / "instance" / "reply", reply.data(), reply.size());
+  written += WriteMoreSeeds(out);
   std::printf("fuzz_seeds: %d seeds in %s\n", written, out.c_str());
   return written > 0 ? 0 : 1;
 }
