@@ -29,10 +29,10 @@ namespace {
 using namespace x11clip;
 using Clock = std::chrono::steady_clock;
 
-// An owner that has not answered by then is taken to be gone; an incremental
-// transfer gets a little longer in all, however the pieces come.
+// An owner that has not answered by then is taken to be gone; a whole fetch,
+// incremental transfers included, ends by kFetchTime however the pieces come.
 constexpr auto kAnswerTime = std::chrono::milliseconds(1000);
-constexpr auto kTransferTime = std::chrono::milliseconds(10000);
+constexpr auto kFetchTime = std::chrono::milliseconds(5000);
 constexpr auto kManagerTime = std::chrono::milliseconds(2000);
 
 // The thread's alone while it runs.
@@ -136,24 +136,23 @@ bool ReadProperty(Connection& c, Atom property, Property* out) {
   return ok;
 }
 
-// The clipboard's owner, through the server.
+// The clipboard's owner, through the server, for one fetch.
 Owner OwnerOn(Connection& c) {
+  Clock::time_point ends = Clock::now() + kFetchTime;
+  auto deadline = [ends] { return std::min(ends, Clock::now() + kAnswerTime); };
   Owner owner;
-  owner.convert = [&c](Atom target, Property* out) {
+  owner.convert = [&c, deadline](Atom target, Property* out) {
     Atom transfer = c.atoms[kTransfer];
     XDeleteProperty(c.display, c.window, transfer);
     XConvertSelection(c.display, c.atoms[kClipboard], target, transfer, c.window, CurrentTime);
     XEvent e;
-    if (!WaitFor(c, {c.window, SelectionNotify, c.atoms[kClipboard], target}, &e)) return Answer::kSilent;
+    if (!WaitFor(c, {c.window, SelectionNotify, c.atoms[kClipboard], target}, &e, deadline())) return Answer::kSilent;
     if (e.xselection.property == None || !ReadProperty(c, transfer, out)) return Answer::kRefused;
     return Answer::kData;
   };
-  auto transferEnds = std::make_shared<Clock::time_point>(Clock::time_point::max());
-  owner.nextPiece = [&c, transferEnds](Property* piece) {
-    if (*transferEnds == Clock::time_point::max()) *transferEnds = Clock::now() + kTransferTime;
+  owner.nextPiece = [&c, deadline](Property* piece) {
     XEvent e;
-    Clock::time_point deadline = std::min(*transferEnds, Clock::now() + kAnswerTime);
-    if (!WaitFor(c, {c.window, PropertyNotify, c.atoms[kTransfer], None}, &e, deadline)) return Piece::kTimeout;
+    if (!WaitFor(c, {c.window, PropertyNotify, c.atoms[kTransfer], None}, &e, deadline())) return Piece::kTimeout;
     return ReadProperty(c, c.atoms[kTransfer], piece) ? Piece::kData : Piece::kNothing;
   };
   return owner;

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -308,6 +309,85 @@ void* AskAboutAGoneWindow() {
 
 void CloseConnection(void* connection) {
   if (connection != nullptr) XCloseDisplay(static_cast<Display*>(connection));
+}
+
+struct EndlessOwner::Shared {
+  std::thread thread;
+  std::atomic<long> pieces{0};
+};
+
+EndlessOwner::EndlessOwner() : shared_(new Shared) {
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr || pipe2(stop_, O_CLOEXEC) != 0) return;
+  display_ = d;
+  window_ = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+  XSetSelectionOwner(d, clipboard, window_, CurrentTime);
+  owns_ = XGetSelectionOwner(d, clipboard) == window_;
+  shared_->thread = std::thread([this] { Serve(); });
+}
+
+long EndlessOwner::Pieces() const { return shared_->pieces.load(); }
+
+void EndlessOwner::Serve() {
+  Display* d = static_cast<Display*>(display_);
+  Atom incr = XInternAtom(d, "INCR", False), utf8 = XInternAtom(d, "UTF8_STRING", False);
+  struct Transfer {
+    Window requestor;
+    Atom property;
+    bool started;  // the reader took the announcement: pieces may follow
+  };
+  std::vector<Transfer> transfers;
+  for (;;) {
+    while (XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == SelectionRequest) {
+        const XSelectionRequestEvent& r = e.xselectionrequest;
+        Atom property = r.property != None ? r.property : r.target;
+        long size = 1 << 20;
+        XSelectInput(d, r.requestor, PropertyChangeMask);
+        XChangeProperty(d, r.requestor, property, incr, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&size),
+                        1);
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = r.requestor;
+        reply.xselection.selection = r.selection;
+        reply.xselection.target = r.target;
+        reply.xselection.property = property;
+        reply.xselection.time = r.time;
+        XSendEvent(d, r.requestor, False, NoEventMask, &reply);
+        transfers.push_back({r.requestor, property, false});
+      } else if (e.type == PropertyNotify && e.xproperty.state == PropertyDelete) {
+        for (Transfer& t : transfers)
+          if (t.requestor == e.xproperty.window && t.property == e.xproperty.atom) t.started = true;
+      }
+    }
+    // A piece every 20 ms, whether the last was taken or not: the reader
+    // always has one more coming.
+    for (const Transfer& t : transfers) {
+      if (!t.started) continue;
+      unsigned char piece[64] = {'x'};
+      XChangeProperty(d, t.requestor, t.property, utf8, 8, PropModeAppend, piece, sizeof piece);
+      ++shared_->pieces;
+    }
+    XFlush(d);
+    pollfd p[2] = {{ConnectionNumber(d), POLLIN, 0}, {stop_[0], POLLIN, 0}};
+    poll(p, 2, 20);
+    if (p[1].revents != 0) return;
+  }
+}
+
+EndlessOwner::~EndlessOwner() {
+  if (shared_->thread.joinable()) {
+    char c = 1;
+    if (write(stop_[1], &c, 1) != 1) std::abort();
+    shared_->thread.join();
+  }
+  if (display_ != nullptr) XCloseDisplay(static_cast<Display*>(display_));
+  for (int fd : stop_)
+    if (fd >= 0) close(fd);
+  delete shared_;
 }
 
 SilentOwner::SilentOwner() {

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 // Xvfb for the life of the object; DISPLAY names it meanwhile.
@@ -62,6 +63,29 @@ std::vector<int> MapSpareKeys(const std::vector<unsigned long>& keysyms);
 // the connection closes. Null when there is no display.
 void* AskAboutAGoneWindow();
 void CloseConnection(void* connection);
+
+// Takes the CLIPBOARD selection and answers every request with an
+// incremental transfer that never ends: a piece every few milliseconds,
+// never the empty one.
+class EndlessOwner {
+ public:
+  EndlessOwner();
+  ~EndlessOwner();
+  EndlessOwner(const EndlessOwner&) = delete;
+  EndlessOwner& operator=(const EndlessOwner&) = delete;
+  bool Owns() const { return owns_; }
+  // Pieces sent so far.
+  long Pieces() const;
+
+ private:
+  void Serve();
+  void* display_ = nullptr;
+  unsigned long window_ = 0;
+  int stop_[2] = {-1, -1};
+  bool owns_ = false;
+  struct Shared;
+  Shared* shared_ = nullptr;
+};
 
 // Takes the CLIPBOARD selection and never answers a request for it.
 class SilentOwner {
