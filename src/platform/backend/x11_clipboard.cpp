@@ -150,8 +150,10 @@ Owner OwnerOn(Connection& c) {
     if (e.xselection.property == None || !ReadProperty(c, transfer, out)) return Answer::kRefused;
     return Answer::kData;
   };
-  owner.nextPiece = [&c, deadline](Property* piece) {
+  // An owner that keeps sending is stopped by the clock, not by a wait.
+  owner.nextPiece = [&c, deadline, ends](Property* piece) {
     XEvent e;
+    if (Clock::now() >= ends) return Piece::kTimeout;
     if (!WaitFor(c, {c.window, PropertyNotify, c.atoms[kTransfer], None}, &e, deadline())) return Piece::kTimeout;
     return ReadProperty(c, c.atoms[kTransfer], piece) ? Piece::kData : Piece::kNothing;
   };

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -357,6 +358,12 @@ void EndlessOwner::Serve() {
         reply.xselection.property = property;
         reply.xselection.time = r.time;
         XSendEvent(d, r.requestor, False, NoEventMask, &reply);
+        // A new request on the same property starts that transfer again.
+        transfers.erase(std::remove_if(transfers.begin(), transfers.end(),
+                                       [&](const Transfer& t) {
+                                         return t.requestor == r.requestor && t.property == property;
+                                       }),
+                        transfers.end());
         transfers.push_back({r.requestor, property, false});
       } else if (e.type == PropertyNotify && e.xproperty.state == PropertyDelete) {
         for (Transfer& t : transfers)
