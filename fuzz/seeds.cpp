@@ -54,6 +54,24 @@ void Put16Big(std::vector<uint8_t>* to, size_t n) {
   to->push_back(static_cast<uint8_t>(n));
 }
 
+// Each kind of request, those about a window about this one.
+std::vector<instance::Request> EachRequest(uint64_t process, uint64_t window) {
+  std::vector<instance::Request> r(5);
+  r[0].anyClass = r[0].anyTitle = false;
+  r[0].className = r[0].title = u"Lumora";
+  r[1].ask = instance::Ask::kSend;
+  r[1].message = 0x0111;  // WM_COMMAND 119
+  r[1].wParam = 119;
+  r[2].ask = instance::Ask::kForeground;
+  r[3].ask = instance::Ask::kSetForeground;
+  r[4].ask = instance::Ask::kParent;
+  for (size_t i : {1, 3, 4}) {
+    r[i].process = process;
+    r[i].window = window;
+  }
+  return r;
+}
+
 // The UI resource kinds the ui_resource target reads, in its order.
 std::vector<std::vector<uint8_t>> UiResources() {
   std::string error;
@@ -112,25 +130,14 @@ int WriteMoreSeeds(const fs::path& out) {
   }
 
   // instance_listener/: window 1 is the main window, 2 a child, 3 the taskbar.
-  std::vector<instance::Request> asks(7);
-  asks[0].anyClass = asks[0].anyTitle = false;
-  asks[0].className = asks[0].title = u"Lumora";
-  asks[1].ask = instance::Ask::kSend;
-  asks[1].window = 1;
-  asks[1].message = 0x0111;
-  asks[1].wParam = 119;
-  asks[2].ask = instance::Ask::kForeground;
-  asks[3].ask = instance::Ask::kSetForeground;
-  asks[3].window = 1;
-  asks[4].ask = instance::Ask::kParent;
-  asks[4].window = 2;
-  asks[5].ask = instance::Ask::kSend;
-  asks[5].window = 3;
-  asks[5].message = 0x0400;
-  asks[6].ask = instance::Ask::kSend;
-  asks[6].window = 1;
-  asks[6].message = 0x000C;  // WM_SETTEXT: a pointer, refused
-  asks[6].lParam = 0x1000;
+  std::vector<instance::Request> asks = EachRequest(0, 1);
+  instance::Request childParent = asks[4], toTaskbar = asks[1], pointer = asks[1];
+  childParent.window = 2;
+  toTaskbar.window = 3;
+  toTaskbar.message = 0x0400;
+  pointer.message = 0x000C;  // WM_SETTEXT: a pointer, refused
+  pointer.lParam = 0x1000;
+  asks.insert(asks.end(), {childParent, toTaskbar, pointer});
   std::vector<uint8_t> all;
   for (size_t i = 0; i < asks.size(); ++i) {
     std::vector<uint8_t> record = instance::EncodeRequest(asks[i]), seed;
@@ -323,17 +330,7 @@ int main(int argc, char** argv) {
       "\"Bookmarks\"=hex:05,00,00,00,00,00,00,00\n\"Odd\"=hex(1):41,00,42\n[Odd ^005C key]\n";
   written += Write(out / "registry" / "file", kRegistry, sizeof kRegistry - 1);
   fs::create_directories(out / "instance");
-  std::vector<instance::Request> requests(5);
-  requests[0].anyClass = requests[0].anyTitle = false;
-  requests[0].className = requests[0].title = u"Lumora";
-  requests[1].ask = instance::Ask::kSend;
-  requests[1].process = 0x0123456789ABCDEF;
-  requests[1].window = 0x40000;
-  requests[1].message = 0x0111;
-  requests[1].wParam = 119;
-  requests[2].ask = instance::Ask::kForeground;
-  requests[3].ask = instance::Ask::kSetForeground;
-  requests[4].ask = instance::Ask::kParent;
+  std::vector<instance::Request> requests = EachRequest(0x0123456789ABCDEF, 0x40000);
   for (size_t i = 0; i < requests.size(); ++i) {
     std::vector<uint8_t> bytes = instance::EncodeRequest(requests[i]);
     written += Write(out / "instance" / ("request" + std::to_string(i)), bytes.data(), bytes.size());
