@@ -17,11 +17,15 @@ SHACTIVATEINFO ActivateInfo = [] {
 
 ArticleView* TheView() { return ActiveView != nullptr ? ActiveView : MainView; }
 
+// A page less one line. A pane too small for a whole line (pageLines 0 or
+// 1) still pages by one line, in the direction asked.
+int FullPage(const ArticleView* view) { return view->pageLines > 1 ? view->pageLines - 1 : 1; }
+
 // Paging by keys and by taps: half a page or a page less one line, as the
-// field of Flags chooses.
+// field of Flags chooses; at least one line either way.
 int PageStep(const ArticleView* view, DWORD field, DWORD half1, DWORD half2) {
-  if (field == half1 || field == half2) return view->pageLines / 2;
-  return view->pageLines - 1;
+  if (field == half1 || field == half2) return view->pageLines > 1 ? view->pageLines / 2 : 1;
+  return FullPage(view);
 }
 
 void ScrollByKey(HWND window, int delta) {
@@ -92,10 +96,10 @@ void OnScrollBar(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         delta = 1;
         break;
       case SB_PAGEUP:
-        delta = 1 - view->pageLines;
+        delta = -FullPage(view);
         break;
       case SB_PAGEDOWN:
-        delta = view->pageLines - 1;
+        delta = FullPage(view);
         break;
       case SB_THUMBPOSITION:
       case SB_THUMBTRACK:
@@ -264,8 +268,7 @@ BOOL TapPage(HWND, ArticleView* view, int x, int y, BOOL repaint) {
     middle = view->left + view->width / 2;
   }
   int page = PageStep(view, Flags & FLAG_TAP_PAGE_MASK, 0x2000000, 0x4000000);
-  int magnitude = page < 0 ? -page : page;
-  ScrollArticle(view, coordinate < middle ? -magnitude : magnitude, repaint != FALSE);
+  ScrollArticle(view, coordinate < middle ? -page : page, repaint != FALSE);
   UpdateScrollBar(ActiveScrollBar);
   return TRUE;
 }

@@ -535,3 +535,59 @@ TEST_F(Reader, BookmarksTheirQuestionAndTheStoredList) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(StoredBytes(u"Bookmarks"), (std::vector<uint8_t>{0, 0}));
 }
+
+// A pane that shows no whole line (a large font in the upper pane at 3/4)
+// still pages, by one line and in the direction asked: the keys, the taps
+// and the scroll bar's page areas, with whole and with half pages.
+TEST_F(Reader, APaneWithoutAWholeLinePagesByOneLineTheWayAsked) {
+  auto scrollBar = [](int code) {
+    return [code] {
+      SendMessageW(MainWindow, WM_VSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(MainScrollBar));
+    };
+  };
+  // Rows from the top of the pane: the upper half pages back, the lower forward.
+  auto tap = [](bool lowerHalf) {
+    return [lowerHalf] { TapAt(MainView->left + 20, MainView->top + (lowerHalf ? MainView->height - 5 : 5)); };
+  };
+  struct Row {
+    const char* name;
+    Step act;
+    int start, delta;
+  } rows[] = {
+      {"Page Down", [] { TestKey("VK_NEXT"); }, 5, 1},
+      {"Page Up", [] { TestKey("VK_PRIOR"); }, 5, -1},
+      {"Page Up at the top", [] { TestKey("VK_PRIOR"); }, 0, 0},
+      {"Home at the top", [] { TestKey("VK_HOME"); }, 0, 0},
+      {"Home", [] { TestKey("VK_HOME"); }, 5, -5},
+      {"page area below the thumb", scrollBar(SB_PAGEDOWN), 5, 1},
+      {"page area above the thumb", scrollBar(SB_PAGEUP), 5, -1},
+      {"page area above the thumb at the top", scrollBar(SB_PAGEUP), 0, 0},
+      {"tap in the upper half", tap(false), 5, -1},
+      {"tap in the lower half", tap(true), 5, 1},
+  };
+  PutSetting(u"BottomSection", 34);
+  PutSetting(u"FontSize", 100);
+  for (DWORD flags : {0xD1140040u, 0xD2240040u}) {
+    SCOPED_TRACE(testing::Message() << std::hex << flags);
+    PutSetting(u"Flags", flags);
+    int want = 0;
+    std::vector<Step> steps;
+    for (const Row& r : rows) {
+      steps.push_back([&] {
+        ASSERT_EQ(MainView->pageLines, 0) << "the upper pane shows a whole line";
+        ASSERT_GT(MainView->maxTopLine, 6);
+        Activate(MainView);
+        Place(r.start, 0);
+        want = r.start + r.delta;
+        r.act();
+      });
+      steps.push_back([&] {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(MainView->topLine, want);
+        EXPECT_EQ(BarInfo(MainScrollBar).nPos, want);
+        ExpectActive(MainView);
+      });
+    }
+    EXPECT_EQ(Run(steps), 0);
+  }
+}
