@@ -591,3 +591,79 @@ TEST_F(Reader, APaneWithoutAWholeLinePagesByOneLineTheWayAsked) {
     EXPECT_EQ(Run(steps), 0);
   }
 }
+
+// The wheel scrolls the pane under the pointer, or under its scroll bar, by
+// three lines a notch, back when turned away from the user; it makes that
+// pane the active one; smaller turns add up to whole lines. Over anything
+// else, or while a dialog is open, it does nothing.
+TEST_F(Reader, TheWheelScrollsThePaneUnderThePointer) {
+  enum Over { kMain, kLower, kMainBar, kLowerBar, kMenuBar };
+  struct Row {
+    const char* name;
+    Over over;
+    std::vector<int> turns;
+    int lines;  // the pane under the pointer moves by this; 0: nothing moves
+  } rows[] = {
+      {"a notch down over the upper pane", kMain, {-WHEEL_DELTA}, 3},
+      {"a notch up over the upper pane", kMain, {WHEEL_DELTA}, -3},
+      {"two notches down over the lower pane", kLower, {-WHEEL_DELTA, -WHEEL_DELTA}, 6},
+      {"a notch up over the lower pane", kLower, {WHEEL_DELTA}, -3},
+      {"over the upper scroll bar", kMainBar, {-WHEEL_DELTA}, 3},
+      {"over the lower scroll bar", kLowerBar, {WHEEL_DELTA}, -3},
+      {"quarter notches", kMain, {-30, -30, -30, -30}, 3},
+      {"a tenth of a notch", kLower, {-12}, 0},
+      {"over the menu bar", kMenuBar, {-WHEEL_DELTA}, 0},
+  };
+  auto point = [](Over over) {
+    auto middle = [](HWND w) {
+      RECT r{};
+      GetWindowRect(w, &r);
+      return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    POINT o = Origin();
+    switch (over) {
+      case kMain: return POINT{o.x + 100, o.y + MainView->top + MainView->height / 2};
+      case kLower: return POINT{o.x + 100, o.y + CommentaryView->top + CommentaryView->height / 2};
+      case kMainBar: return middle(MainScrollBar);
+      case kLowerBar: return middle(CommentaryScrollBar);
+      case kMenuBar: return POINT{o.x + 200, middle(MenuBarWindow).y};
+    }
+    return POINT{};
+  };
+  Panes before, want;
+  std::vector<Step> steps;
+  for (const Row& r : rows) {
+    steps.push_back([&] {
+      // The other pane active, so that the choice shows.
+      Activate(r.over == kMain || r.over == kMainBar ? CommentaryView : MainView);
+      Place(10, 10);
+      before = Panes::Now();
+      want = before;
+      if (r.over == kMain || r.over == kMainBar) want.main = Scrolled(MainView, r.lines);
+      if (r.over == kLower || r.over == kLowerBar) want.lower = Scrolled(CommentaryView, r.lines);
+      POINT p = point(r.over);
+      for (int turn : r.turns) TestWheel(p.x, p.y, turn);
+    });
+    steps.push_back([&] {
+      SCOPED_TRACE(r.name);
+      want.ExpectMoved(before);
+      if (r.over == kMenuBar) ExpectActive(MainView);
+      else ExpectActive(r.over == kMain || r.over == kMainBar ? MainView : CommentaryView);
+    });
+  }
+  // A dialog in front: the wheel over the panes behind it does nothing.
+  steps.push_back([&] { TestCommand(IDM_ABOUT); });
+  steps.push_back([&] {
+    ASSERT_EQ(TestModalLoops().size(), 1u);
+    Place(10, 10);
+    before = Panes::Now();
+    POINT o = Origin();
+    TestWheel(o.x + 100, o.y + CommentaryView->top + CommentaryView->height - 5, -WHEEL_DELTA);
+  });
+  steps.push_back([&] {
+    EXPECT_EQ(MainView->topLine, before.main);
+    EXPECT_EQ(CommentaryView->topLine, before.lower);
+    TestKey("RETURN");
+  });
+  EXPECT_EQ(Run(steps), 0);
+}

@@ -1,10 +1,13 @@
 // The reader on the desktop backend, on Xvfb: its window shows the device's
-// screen with the reader on it, and Ctrl+Q ends it through its exit path.
-// With LUMORA_WRITE_DOCS=1 the window's picture goes to docs/.
+// screen with the reader on it, and Ctrl+Q ends it through its exit path;
+// the wheel scrolls the pane under the pointer. With LUMORA_WRITE_DOCS=1 the
+// window's picture goes to docs/.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -75,4 +78,80 @@ TEST_F(DesktopTest, TheReaderShowsItsPanesAndEndsWithCtrlQ) {
   }
 }
 
+// The values of one key of a registry file, as the file writes them
+// ("dword:00000003"), by name.
+std::map<std::string, std::string> KeyValues(const std::string& file, const std::string& key) {
+  std::map<std::string, std::string> values;
+  std::ifstream in(file);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] == '[') inside = line == "[" + key + "]";
+    size_t end = line.find("\"=");
+    if (inside && !line.empty() && line[0] == '"' && end != std::string::npos)
+      values[line.substr(1, end - 1)] = line.substr(end + 2);
+  }
+  return values;
+}
+
+std::string Dword(unsigned v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "dword:%08x", v);
+  return text;
+}
+
+// Runs xdotool with these arguments; true when it did what it was asked.
+bool Xdotool(std::vector<std::string> args) {
+  args.insert(args.begin(), "xdotool");
+  return RunProgram(args, false).code == 0;
+}
+
+// Waits for the reader's first frame in its window: the red line under the
+// upper pane, on its device row; -1 when it never came.
+int WaitForPanes(const Geometry& g) {
+  for (int i = 0; i < 500 && ScreenPixel(g.x + 1, g.y + 1) != kTaskbarNavy; ++i) usleep(20000);
+  int line = -1;
+  for (int i = 0; i < 40 && line < 0; ++i) {
+    line = RedLineRow(g, 100);
+    if (line < 0) usleep(50000);
+  }
+  return line;
+}
+
+const char kReaderKey[] = "Software\\Varnatek\\Lumora";
+
 }  // namespace
+
+// xdotool's buttons 4 and 5 turn the wheel a notch up and down: the pane
+// under the pointer moves three lines a notch and becomes the active one;
+// where the panes stood at the end is what the reader stores.
+TEST_F(DesktopTest, TheWheelScrollsThePaneUnderThePointer) {
+  ProcessFolder folder;
+  ASSERT_TRUE(folder.Made());
+  std::string registry = folder.File("registry");
+  pid_t reader = StartProgram({LUMORA_PROGRAM, "--backend", "desktop", "--scale", std::to_string(kScale),
+                               "--registry", registry});
+  ASSERT_GT(reader, 0);
+  std::string window = FindWindow("^Lumora$");
+  ASSERT_FALSE(window.empty());
+  int line = WaitForPanes(GeometryOf(window));
+  ASSERT_GT(line, kTaskbarHeight + 40);
+  auto at = [&](int deviceRow) { return std::to_string(deviceRow * kScale); };
+  struct Turn {
+    int row;  // device row under the pointer
+    const char* button;
+  } turns[] = {
+      {line - 40, "5"}, {line - 40, "5"}, {line + 40, "5"}, {line - 40, "4"}, {line + 40, "5"}, {line + 40, "5"},
+  };
+  for (const Turn& t : turns) {
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window, "200", at(t.row)}));
+    ASSERT_TRUE(Xdotool({"click", t.button}));
+  }
+  // The lower pane turned last: it is the active one, and the keys move it.
+  ASSERT_TRUE(Xdotool({"windowfocus", "--sync", window}));
+  ASSERT_TRUE(Xdotool({"key", "--delay", "30", "Down", "ctrl+q"}));
+  EXPECT_EQ(FinishProgram(reader, 60), 0);
+  std::map<std::string, std::string> stored = KeyValues(registry, kReaderKey);
+  EXPECT_EQ(stored["LastPosition"], Dword(3)) << "two notches down and one up in the upper pane";
+  EXPECT_EQ(stored["BottomSectionLastPosition"], Dword(10)) << "three notches down and a line in the lower pane";
+}
+

@@ -1,7 +1,7 @@
 // The desktop backend: an SDL window showing the device screen scaled by a
-// whole factor, the left mouse button as the pen, keys as virtual keys and
-// typed text as characters, the window's size as the screen's, and the X11
-// clipboard.
+// whole factor, the left mouse button as the pen, the wheel, keys as virtual
+// keys and typed text as characters, the window's size as the screen's, and
+// the X11 clipboard.
 #include "platform/backend/desktop.h"
 
 #include <SDL.h>
@@ -195,6 +195,20 @@ void Pen(Desktop& d, const SDL_Event& e) {
   Push(press ? InputEvent::kPress : InputEvent::kRelease, d.pen.x, d.pen.y);
 }
 
+// A wheel turn at the pointer, in parts of a notch (a smooth wheel gives
+// less than one), positive away from the user whatever the desktop's
+// "natural" setting turned round.
+void Wheel(Desktop& d, const SDL_MouseWheelEvent& w) {
+  float notches = w.preciseY;
+  if (w.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+  int turn = static_cast<int>(notches * WHEEL_DELTA);
+  if (turn == 0) return;
+  POINT at = OnScreen(d, w.mouseX, w.mouseY);
+  InputEvent e{InputEvent::kWheel, at.x, at.y, 0, 0};
+  e.wheel = turn;
+  d.pending.push_back(e);
+}
+
 // What was held when the window lost the focus comes up.
 void LetGo(Desktop& d) {
   for (UINT vk = 0; vk < d.down.size(); ++vk)
@@ -256,6 +270,7 @@ bool Handle(Desktop& d, const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEMOTION: Pen(d, e); break;
+    case SDL_MOUSEWHEEL: Wheel(d, e.wheel); break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: Key(d, e.key); break;
     case SDL_TEXTINPUT: Typed(d, e.text.text); break;
