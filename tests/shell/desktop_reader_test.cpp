@@ -1,7 +1,8 @@
 // The reader on the desktop backend, on Xvfb: its window shows the device's
 // screen with the reader on it, and Ctrl+Q ends it through its exit path;
-// the wheel scrolls the pane under the pointer. With LUMORA_WRITE_DOCS=1 the
-// window's picture goes to docs/.
+// the wheel scrolls the pane under the pointer; the window keeps its size
+// and place between runs. With LUMORA_WRITE_DOCS=1 the window's picture goes
+// to docs/.
 #include <unistd.h>
 
 #include <algorithm>
@@ -117,7 +118,18 @@ int WaitForPanes(const Geometry& g) {
   return line;
 }
 
+// Waits until the window has this geometry, as the window system reports it.
+bool WaitForGeometry(const std::string& window, const Geometry& want) {
+  for (int i = 0; i < 200; ++i) {
+    Geometry g = GeometryOf(window);
+    if (g.x == want.x && g.y == want.y && g.width == want.width && g.height == want.height) return true;
+    usleep(25000);
+  }
+  return false;
+}
+
 const char kReaderKey[] = "Software\\Varnatek\\Lumora";
+const char kPlaceKey[] = "Platform\\Desktop";
 
 }  // namespace
 
@@ -155,3 +167,60 @@ TEST_F(DesktopTest, TheWheelScrollsThePaneUnderThePointer) {
   EXPECT_EQ(stored["BottomSectionLastPosition"], Dword(10)) << "three notches down and a line in the lower pane";
 }
 
+// The window's size and place at the end of a run come back at the next
+// start, kept in the platform's own key of the registry file, apart from
+// the reader's values; options given at start win over them.
+TEST_F(DesktopTest, TheWindowKeepsItsSizeAndPlaceBetweenRuns) {
+  ProcessFolder folder;
+  ASSERT_TRUE(folder.Made());
+  std::string registry = folder.File("registry");
+  struct Run {
+    const char* name;
+    std::vector<std::string> options;
+    Geometry atStart;     // x and y -1: wherever the window came
+    Geometry moveTo;      // -1: left as it came
+    std::map<std::string, std::string> place;  // stored at the end
+  } runs[] = {
+      {"first run, moved and made larger", {}, {-1, -1, 480, 640}, {120, 40, 600, 700},
+       {{"Left", Dword(120)}, {"Top", Dword(40)}, {"Scale", Dword(2)}, {"Screen Width", Dword(300)},
+        {"Screen Height", Dword(350)}, {"Maximized", Dword(0)}}},
+      {"second run, left alone", {}, {120, 40, 600, 700}, {-1, -1, -1, -1},
+       {{"Left", Dword(120)}, {"Top", Dword(40)}, {"Scale", Dword(2)}, {"Screen Width", Dword(300)},
+        {"Screen Height", Dword(350)}, {"Maximized", Dword(0)}}},
+      {"the options win", {"--screen", "240x320", "--scale", "1"}, {120, 40, 240, 320}, {-1, -1, -1, -1},
+       {{"Left", Dword(120)}, {"Top", Dword(40)}, {"Scale", Dword(1)}, {"Screen Width", Dword(240)},
+        {"Screen Height", Dword(320)}, {"Maximized", Dword(0)}}},
+  };
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.name);
+    std::vector<std::string> argv = {LUMORA_PROGRAM, "--backend", "desktop", "--registry", registry};
+    argv.insert(argv.end(), r.options.begin(), r.options.end());
+    pid_t reader = StartProgram(argv);
+    ASSERT_GT(reader, 0);
+    std::string window = FindWindow("^Lumora$");
+    ASSERT_FALSE(window.empty());
+    Geometry g = GeometryOf(window);
+    EXPECT_EQ(g.width, r.atStart.width);
+    EXPECT_EQ(g.height, r.atStart.height);
+    if (r.atStart.x >= 0) {
+      EXPECT_EQ(g.x, r.atStart.x);
+      EXPECT_EQ(g.y, r.atStart.y);
+    }
+    EXPECT_GT(WaitForPanes(g), kTaskbarHeight);
+    if (r.moveTo.x >= 0) {
+      ASSERT_TRUE(Xdotool({"windowsize", window, std::to_string(r.moveTo.width), std::to_string(r.moveTo.height)}));
+      ASSERT_TRUE(Xdotool({"windowmove", window, std::to_string(r.moveTo.x), std::to_string(r.moveTo.y)}));
+      ASSERT_TRUE(WaitForGeometry(window, r.moveTo));
+      // The device screen follows the window: the taskbar spans its new width.
+      for (int i = 0; i < 200 && ScreenPixel(r.moveTo.x + r.moveTo.width - 2, r.moveTo.y + 1) != kTaskbarNavy; ++i)
+        usleep(25000);
+    }
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", window}));
+    ASSERT_TRUE(Xdotool({"key", "--delay", "30", "ctrl+q"}));
+    EXPECT_EQ(FinishProgram(reader, 60), 0);
+    EXPECT_EQ(KeyValues(registry, kPlaceKey), r.place);
+    for (const auto& [name, value] : KeyValues(registry, kReaderKey))
+      EXPECT_EQ(r.place.count(name), 0u) << name << " is among the reader's values";
+    EXPECT_FALSE(KeyValues(registry, kReaderKey).empty()) << "the reader's settings were not saved";
+  }
+}

@@ -113,6 +113,7 @@ int PlatformMain(int argc, char** argv, WinMainProc winMain) {
       backend = value;
     } else if (a == "--screen") {
       if (!ParseSize(value, &width, &height)) return Usage(program, "--screen needs WxH, each 1 to 8192");
+      DesktopScreenChosen();
     } else if (a == "--scale") {
       int scale = 0;
       if (!ParseNumber(value, kMaxDesktopScale, &scale))
