@@ -31,26 +31,79 @@ int RedLineRow(const Geometry& g, int x) {
   return -1;
 }
 
+// The values of one key of a registry file, as the file writes them
+// ("dword:00000003"), by name.
+std::map<std::string, std::string> KeyValues(const std::string& file, const std::string& key) {
+  std::map<std::string, std::string> values;
+  std::ifstream in(file);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] == '[') inside = line == "[" + key + "]";
+    size_t end = line.find("\"=");
+    if (inside && !line.empty() && line[0] == '"' && end != std::string::npos)
+      values[line.substr(1, end - 1)] = line.substr(end + 2);
+  }
+  return values;
+}
+
+std::string Dword(unsigned v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "dword:%08x", v);
+  return text;
+}
+
+// Runs xdotool with these arguments; true when it did what it was asked.
+bool Xdotool(std::vector<std::string> args) {
+  args.insert(args.begin(), "xdotool");
+  return RunProgram(args, false).code == 0;
+}
+
+// Waits for the reader's first frame in its window (it may show before the
+// frame reaches it): the red line under the upper pane, on its device row;
+// -1 when it never came.
+int WaitForPanes(const Geometry& g) {
+  for (int i = 0; i < 500 && ScreenPixel(g.x + 1, g.y + 1) != kTaskbarNavy; ++i) usleep(20000);
+  int line = -1;
+  for (int i = 0; i < 40 && line < 0; ++i) {
+    line = RedLineRow(g, 100);
+    if (line < 0) usleep(50000);
+  }
+  return line;
+}
+
+// Waits until the window has this geometry, as the window system reports it.
+bool WaitForGeometry(const std::string& window, const Geometry& want) {
+  for (int i = 0; i < 200; ++i) {
+    Geometry g = GeometryOf(window);
+    if (g.x == want.x && g.y == want.y && g.width == want.width && g.height == want.height) return true;
+    usleep(25000);
+  }
+  return false;
+}
+
+// The reader at twice the device's size with a registry file of its own in
+// the folder; its window once it shows (empty when it never did).
+std::string StartReaderWindow(const ProcessFolder& folder, pid_t* reader) {
+  *reader = StartProgram({LUMORA_PROGRAM, "--backend", "desktop", "--scale", std::to_string(kScale), "--registry",
+                          folder.File("registry")});
+  return *reader > 0 ? FindWindow("^Lumora$") : "";
+}
+
+const char kReaderKey[] = "Software\\Varnatek\\Lumora";
+const char kPlaceKey[] = "Platform\\Desktop";
+
 TEST_F(DesktopTest, TheReaderShowsItsPanesAndEndsWithCtrlQ) {
   ProcessFolder folder;
   ASSERT_TRUE(folder.Made());
   std::string registry = folder.File("registry");
-  pid_t reader = StartProgram({LUMORA_PROGRAM, "--backend", "desktop", "--scale", std::to_string(kScale),
-                               "--registry", registry});
-  ASSERT_GT(reader, 0);
-  std::string window = FindWindow("^Lumora$");
+  pid_t reader = -1;
+  std::string window = StartReaderWindow(folder, &reader);
   ASSERT_FALSE(window.empty());
   Geometry g = GeometryOf(window);
   EXPECT_EQ(g.width, 240 * kScale);
   EXPECT_EQ(g.height, 320 * kScale);
 
-  // The window may show before the reader's first frame reaches it.
-  for (int i = 0; i < 500 && ScreenPixel(g.x + 1, g.y + 1) != kTaskbarNavy; ++i) usleep(20000);
-  int line = -1;
-  for (int i = 0; i < 20 && line < 0; ++i) {
-    line = RedLineRow(g, 100);
-    if (line < 0) usleep(50000);
-  }
+  int line = WaitForPanes(g);
   ASSERT_GT(line, kTaskbarHeight) << "no red line under the upper pane";
   EXPECT_LT(line, 320 - kTaskbarHeight) << "the lower pane has no room";
   for (int x : {0, 120, 239}) {
@@ -79,58 +132,6 @@ TEST_F(DesktopTest, TheReaderShowsItsPanesAndEndsWithCtrlQ) {
   }
 }
 
-// The values of one key of a registry file, as the file writes them
-// ("dword:00000003"), by name.
-std::map<std::string, std::string> KeyValues(const std::string& file, const std::string& key) {
-  std::map<std::string, std::string> values;
-  std::ifstream in(file);
-  bool inside = false;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line[0] == '[') inside = line == "[" + key + "]";
-    size_t end = line.find("\"=");
-    if (inside && !line.empty() && line[0] == '"' && end != std::string::npos)
-      values[line.substr(1, end - 1)] = line.substr(end + 2);
-  }
-  return values;
-}
-
-std::string Dword(unsigned v) {
-  char text[16];
-  std::snprintf(text, sizeof text, "dword:%08x", v);
-  return text;
-}
-
-// Runs xdotool with these arguments; true when it did what it was asked.
-bool Xdotool(std::vector<std::string> args) {
-  args.insert(args.begin(), "xdotool");
-  return RunProgram(args, false).code == 0;
-}
-
-// Waits for the reader's first frame in its window: the red line under the
-// upper pane, on its device row; -1 when it never came.
-int WaitForPanes(const Geometry& g) {
-  for (int i = 0; i < 500 && ScreenPixel(g.x + 1, g.y + 1) != kTaskbarNavy; ++i) usleep(20000);
-  int line = -1;
-  for (int i = 0; i < 40 && line < 0; ++i) {
-    line = RedLineRow(g, 100);
-    if (line < 0) usleep(50000);
-  }
-  return line;
-}
-
-// Waits until the window has this geometry, as the window system reports it.
-bool WaitForGeometry(const std::string& window, const Geometry& want) {
-  for (int i = 0; i < 200; ++i) {
-    Geometry g = GeometryOf(window);
-    if (g.x == want.x && g.y == want.y && g.width == want.width && g.height == want.height) return true;
-    usleep(25000);
-  }
-  return false;
-}
-
-const char kReaderKey[] = "Software\\Varnatek\\Lumora";
-const char kPlaceKey[] = "Platform\\Desktop";
-
 }  // namespace
 
 // xdotool's buttons 4 and 5 turn the wheel a notch up and down: the pane
@@ -140,10 +141,8 @@ TEST_F(DesktopTest, TheWheelScrollsThePaneUnderThePointer) {
   ProcessFolder folder;
   ASSERT_TRUE(folder.Made());
   std::string registry = folder.File("registry");
-  pid_t reader = StartProgram({LUMORA_PROGRAM, "--backend", "desktop", "--scale", std::to_string(kScale),
-                               "--registry", registry});
-  ASSERT_GT(reader, 0);
-  std::string window = FindWindow("^Lumora$");
+  pid_t reader = -1;
+  std::string window = StartReaderWindow(folder, &reader);
   ASSERT_FALSE(window.empty());
   int line = WaitForPanes(GeometryOf(window));
   ASSERT_GT(line, kTaskbarHeight + 40);
