@@ -9,9 +9,10 @@
 
 namespace {
 
+// At start time counts more than bytes: the quicker compressor.
 bool CompileBook(const std::string& path, std::vector<uint8_t>* pack) {
   book::CompiledBook compiled;
-  return book::CompileBookFile(path, "lumora", false, &compiled, pack, std::cerr);
+  return book::CompileBookFile(path, "lumora", false, true, &compiled, pack, std::cerr);
 }
 
 }  // namespace

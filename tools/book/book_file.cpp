@@ -46,8 +46,8 @@ const std::string& ProgramVersion() {
   return text;
 }
 
-bool CompileBookFile(const std::string& path, const std::string& program, bool notes, CompiledBook* compiled,
-                     std::vector<uint8_t>* pack, std::ostream& err) {
+bool CompileBookFile(const std::string& path, const std::string& program, bool notes, bool fast,
+                     CompiledBook* compiled, std::vector<uint8_t>* pack, std::ostream& err) {
   std::string text, error;
   if (!ReadFile(path, &text, &error)) {
     err << program << ": " << error << '\n';
@@ -62,7 +62,7 @@ bool CompileBookFile(const std::string& path, const std::string& program, bool n
   if (!parsed) return false;
 
   diagnostics.clear();
-  if (!CompileBook(source, compiled, &diagnostics)) {
+  if (!CompileBook(source, compiled, &diagnostics, fast)) {
     Report(path, diagnostics, err);
     return false;
   }

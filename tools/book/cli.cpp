@@ -153,7 +153,7 @@ int RunBookCompiler(const std::vector<std::string>& args, std::ostream& out, std
 
   book::CompiledBook compiled;
   std::vector<uint8_t> pack;
-  if (!book::CompileBookFile(options.book, "lumora-book", true, &compiled, &pack, err)) return 1;
+  if (!book::CompileBookFile(options.book, "lumora-book", true, false, &compiled, &pack, err)) return 1;
   std::string error;
   if (options.stats) PrintStats(compiled, pack.size(), out);
   if (options.dump) {
