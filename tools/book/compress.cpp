@@ -12,7 +12,7 @@ constexpr size_t kMaxRun = 8;
 constexpr unsigned kMaxHashBits = 15;
 // Earlier places tried for a match by the fast path: the nearest ones, where
 // most of the long matches of running text are.
-constexpr unsigned kFastTries = 8;
+constexpr unsigned kFastTries = 2;
 
 enum TokenKind : uint8_t { kCopy, kSpacePair, kLiteral, kRun };
 
@@ -83,8 +83,11 @@ void Consider(Step* best, const Step& next, TokenKind kind, size_t length, uint3
   }
 }
 
-// The cheapest stream over the matches found with that many tries a position.
-std::vector<uint8_t> Compress(const uint8_t* data, size_t size, unsigned tries) {
+// The cheapest stream over the matches found with that many tries a position
+// (0: all). With `few` only the tokens that most often win are weighed: the
+// longest copy, and a literal run only where a byte cannot stand alone (a
+// run there costs what a literal and a shorter run cost).
+std::vector<uint8_t> Compress(const uint8_t* data, size_t size, unsigned tries, bool few) {
   std::vector<uint8_t> out;
   if (size == 0) return out;
   std::vector<Match> matches = FindMatches(data, size, tries);
@@ -96,10 +99,13 @@ std::vector<uint8_t> Compress(const uint8_t* data, size_t size, unsigned tries) 
   steps[size] = Step{0, 0, kLiteral, 0};
   for (size_t i = size; i-- > 0;) {
     Step best;
-    for (size_t n = matches[i].length; n >= kMinCopy; --n) Consider(&best, steps[i + n], kCopy, n, 2);
+    size_t shortest = few ? matches[i].length : kMinCopy;
+    for (size_t n = matches[i].length; n >= kMinCopy && n >= shortest; --n)
+      Consider(&best, steps[i + n], kCopy, n, 2);
     if (StartsSpacePair(data, size, i)) Consider(&best, steps[i + 2], kSpacePair, 2, 1);
     if (IsSingleLiteral(data[i])) Consider(&best, steps[i + 1], kLiteral, 1, 1);
-    for (size_t n = 1; n <= kMaxRun && i + n <= size; ++n) {
+    size_t longestRun = few && IsSingleLiteral(data[i]) ? 0 : kMaxRun;
+    for (size_t n = 1; n <= longestRun && i + n <= size; ++n) {
       Consider(&best, steps[i + n], kRun, n, static_cast<uint32_t>(n + 1));
     }
     steps[i] = best;
@@ -133,8 +139,8 @@ std::vector<uint8_t> Compress(const uint8_t* data, size_t size, unsigned tries) 
 
 }  // namespace
 
-std::vector<uint8_t> CompressPalmDoc(const uint8_t* data, size_t size) { return Compress(data, size, 0); }
+std::vector<uint8_t> CompressPalmDoc(const uint8_t* data, size_t size) { return Compress(data, size, 0, false); }
 
 std::vector<uint8_t> CompressPalmDocFast(const uint8_t* data, size_t size) {
-  return Compress(data, size, kFastTries);
+  return Compress(data, size, kFastTries, true);
 }

@@ -12,6 +12,7 @@
 std::vector<uint8_t> CompressPalmDoc(const uint8_t* data, size_t size);
 
 // The same tokens, found faster: only the nearest few earlier places are
-// tried for each match, so the stream may be a little larger. For a book
-// compiled at start, where time counts more than bytes.
+// tried for each match and fewer choices are weighed at each byte, so the
+// stream may be a little larger. For a book compiled at start, where time
+// counts more than bytes.
 std::vector<uint8_t> CompressPalmDocFast(const uint8_t* data, size_t size);
