@@ -48,9 +48,10 @@ done
 # environment: no display, its own registry and runtime folder.
 run=$work/run
 mkdir -p "$run/runtime" && chmod 700 "$run/runtime"
-start() {  # program screenshot
+# Leaks are the sanitizer builds' own tests' business; here a tracer runs.
+start() {
   (cd "$run" && env -i HOME="$run" PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$run/runtime" \
-     XDG_CONFIG_HOME="$run/config" "$@")
+     XDG_CONFIG_HOME="$run/config" ASAN_OPTIONS=detect_leaks=0 "$@")
 }
 start "$build/lumora" --backend headless --registry "$run/build.reg" --screenshot "$run/build.png" ||
   fail "the build's reader ended with $?"
