@@ -10,6 +10,7 @@
 
 #include "platform/desktop/desktop_fixture.h"
 #include "process_folder.h"
+#include "settings/program_state.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ TEST_F(DesktopTest, TheReaderShowsItsPanesAndEndsWithCtrlQ) {
   ProcessFolder folder;
   ASSERT_TRUE(folder.Made());
   std::string registry = folder.File("registry");
+  // A face chosen before: no font dialog over the reader.
+  ASSERT_TRUE(StoreRegistryText(registry, SETTINGS_KEY, u"FontName", u"David CLM"));
   pid_t reader = StartProgram({LUMORA_PROGRAM, "--backend", "desktop", "--scale", std::to_string(kScale),
                                "--registry", registry});
   ASSERT_GT(reader, 0);

@@ -32,6 +32,8 @@ using Step = std::function<void()>;
 inline const COLORREF kWhite = RGB(255, 255, 255);
 inline const COLORREF kRed = RGB(255, 0, 0);
 inline const COLORREF kBand = RGB(238, 255, 255);
+// The face a reader started before has: the one the views fall back to.
+inline const char16_t kFaceChosenBefore[] = u"David CLM";
 
 class Reader : public MemoryRegistry {
  protected:
@@ -100,6 +102,10 @@ class Reader : public MemoryRegistry {
     osMinor_ = on ? 20 : 1;
   }
 
+  // Runs from here on start as the very first did: no face stored, so the
+  // reader asks for one. Otherwise each run finds a face chosen before.
+  void FirstStart() { faceChosenBefore_ = false; }
+
   // Every message a window procedure gets during the next runs.
   void Watch(MessageSpy spy) { spy_ = std::move(spy); }
 
@@ -113,6 +119,8 @@ class Reader : public MemoryRegistry {
     TestClearMessageBoxes();
     ClearOpenedUrls();
     ResetShellState();
+    if (faceChosenBefore_ && Get(SETTINGS_KEY, u"FontName").first == REG_NONE)
+      Put(SETTINGS_KEY, u"FontName", REG_SZ, Text(kFaceChosenBefore));
     size_t next = 0;
     TestSetIdleCallback([&] {
       if (next == steps.size()) return false;
@@ -129,6 +137,7 @@ class Reader : public MemoryRegistry {
 
   std::filesystem::path dir_;
   int osMajor_ = 5, osMinor_ = 1;
+  bool faceChosenBefore_ = true;
   MessageSpy spy_;
 
  public:
