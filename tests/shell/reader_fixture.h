@@ -21,6 +21,7 @@
 #include "platform/options.h"
 #include "platform/shell_execute.h"
 #include "platform/testing.h"
+#include "platform/window/shared.h"
 #include "platform/window/testing.h"
 #include "process_folder.h"
 #include "registry_fixture.h"
@@ -106,6 +107,9 @@ class Reader : public MemoryRegistry {
   // reader asks for one. Otherwise each run finds a face chosen before.
   void FirstStart() { faceChosenBefore_ = false; }
 
+  // The device screen of the next runs, as --screen gives it.
+  void UseScreen(int width, int height) { screen_ = {width, height}; }
+
   // Every message a window procedure gets during the next runs.
   void Watch(MessageSpy spy) { spy_ = std::move(spy); }
 
@@ -114,6 +118,10 @@ class Reader : public MemoryRegistry {
   int Run(const std::vector<Step>& steps) {
     TestSetIdleCallback(nullptr);
     TestResetWindowSystem();
+    if (!ResizeDeviceScreen(screen_.cx, screen_.cy)) {
+      ADD_FAILURE() << "no screen of " << screen_.cx << " x " << screen_.cy;
+      return -1;
+    }
     TestSetMessageSpy(spy_);
     PlatformSetOsVersion(osMajor_, osMinor_);
     TestClearMessageBoxes();
@@ -138,6 +146,7 @@ class Reader : public MemoryRegistry {
   std::filesystem::path dir_;
   int osMajor_ = 5, osMinor_ = 1;
   bool faceChosenBefore_ = true;
+  SIZE screen_{240, 320};
   MessageSpy spy_;
 
  public:
