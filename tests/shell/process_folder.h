@@ -64,3 +64,21 @@ inline bool StoreRegistryText(const std::string& file, const char16_t* key, cons
   PlatformUseRegistryFile("");
   return stored;
 }
+
+// A text value of a registry file; empty when it holds none.
+inline std::u16string StoredRegistryText(const std::string& file, const char16_t* key, const char16_t* name) {
+  PlatformUseRegistryFile(file);
+  std::u16string text;
+  HKEY k = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &k) == ERROR_SUCCESS) {
+    DWORD type = REG_NONE, size = 0;
+    if (RegQueryValueExW(k, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ) {
+      text.resize(size / sizeof(char16_t));
+      RegQueryValueExW(k, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()), &size);
+      while (!text.empty() && text.back() == 0) text.pop_back();
+    }
+    RegCloseKey(k);
+  }
+  PlatformUseRegistryFile("");
+  return text;
+}
