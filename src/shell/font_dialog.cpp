@@ -158,8 +158,9 @@ int AddFaceRecord(const LOGFONTW* face, const TEXTMETRICW* metrics, DWORD, LPARA
 }
 
 void SetPreviewLetters(HWND dialog, LONG base) {
+  // Any stored base, however large, wraps to the 16-bit units it names.
   WCHAR letters[28];
-  for (int k = 0; k < 27; ++k) letters[k] = static_cast<WCHAR>(base + 26 - k);
+  for (int k = 0; k < 27; ++k) letters[k] = static_cast<WCHAR>(static_cast<unsigned long>(base) + 26u - k);
   letters[27] = 0;
   SetDlgItemTextW(dialog, IDC_FONT_PREVIEW, letters);
 }
@@ -217,15 +218,17 @@ void UpdateFontChoice(HWND dialog, int mode) {
   }
 
   // The new font goes on the preview before the old one is deleted, so the
-  // edit never holds a dead font.
+  // edit never holds a dead font; a size no font can have leaves the
+  // preview in the dialog's own font.
   LOGFONTW asked{};
   asked.lfHeight = description.lfHeight;
   std::memcpy(asked.lfFaceName, description.lfFaceName, sizeof asked.lfFaceName);
   HFONT previous = FontDialog.previewFont;
   FontDialog.previewFont = CreateFontIndirectW(&asked);
-  if (FontDialog.previewFont != nullptr)
-    SendDlgItemMessageW(dialog, IDC_FONT_PREVIEW, WM_SETFONT, reinterpret_cast<WPARAM>(FontDialog.previewFont),
-                        TRUE);
+  HFONT shown = FontDialog.previewFont != nullptr
+                    ? FontDialog.previewFont
+                    : reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+  SendDlgItemMessageW(dialog, IDC_FONT_PREVIEW, WM_SETFONT, reinterpret_cast<WPARAM>(shown), TRUE);
   if (previous != nullptr) DeleteObject(previous);
 }
 

@@ -3,6 +3,7 @@
 // first start, the choice reaching both panes and the registry, and a face
 // list cut short by memory.
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ int CheckedBase(HWND dialog) {
 // The preview of a letter base: its 27 letters from the last down to the first.
 std::u16string Letters(LONG base) {
   std::u16string letters;
-  for (int k = 26; k >= 0; --k) letters.push_back(static_cast<char16_t>(base + k));
+  for (int k = 26; k >= 0; --k) letters.push_back(static_cast<char16_t>(static_cast<unsigned long>(base) + k));
   return letters;
 }
 
@@ -178,6 +179,8 @@ const Case kCases[] = {
      false, {u"DejaVu Sans Mono", 12, 1488}},
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class FontDialogCase : public Reader, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(FontDialogCase, ShowsAndStoresTheChoice) {
@@ -256,9 +259,7 @@ TEST_P(FontDialogCase, ShowsAndStoresTheChoice) {
   EXPECT_EQ(StoredNumber(u"FontAsciiBase"), c.result.base);
 }
 
-INSTANTIATE_TEST_SUITE_P(Choices, FontDialogCase, ::testing::ValuesIn(kCases),
-                         ByCaseName());
-
+INSTANTIATE_TEST_SUITE_P(Choices, FontDialogCase, ::testing::ValuesIn(kCases), ByCaseName());
 
 RECT InDialog(HWND dialog, HWND control) {
   RECT r{};
@@ -509,6 +510,48 @@ TEST_F(Reader, FontDialogWorksWithoutItsFaceList) {
         EXPECT_EQ(Narrow(FontSpec.faceName), Narrow(kFaceChosenBefore));
         EXPECT_EQ(FontSpec.size, 18);
         EXPECT_EQ(FontSpec.letterBase, 224);
+      },
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// A size no font can have and a letter base past the 16-bit letters, as a
+// damaged registry may give them: the preview keeps the dialog's font and
+// wraps the letters, and a size chosen then is what OK stores.
+TEST_F(Reader, FontDialogBearsValuesNoFontCanShow) {
+  const LONG base = 0x7FFF0100;  // shows as U+0100 to U+011A
+  int code = Run({
+      [&] {
+        std::copy_n(u"DejaVu Sans Mono", 17, FontSpec.faceName);  // a face without the Hebrew letters
+        FontSpec.size = -100000;  // listed, being below 10
+        FontSpec.letterBase = base;
+        TestCommand(IDM_FONT);
+      },
+      [&] {
+        HWND d = FontDialogWindow();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(PreviewText(d), Letters(0x100));
+        EXPECT_EQ(CheckedBase(d), 0);
+        EXPECT_EQ(Narrow(Selected(d, IDC_FONT_SIZES)), "-100000");
+        EXPECT_EQ(SendDlgItemMessageW(d, IDC_FONT_PREVIEW, WM_GETFONT, 0, 0), SendMessageW(d, WM_GETFONT, 0, 0))
+            << "the preview is back in the dialog's font";
+        TapItem(d, IDC_FONT_SIZES, u"16");
+      },
+      [&] {
+        EXPECT_EQ(PreviewFont(FontDialogWindow()).lfHeight, 16);
+        TapItem(FontDialogWindow(), IDC_FONT_SIZES, u"-100000");
+      },
+      [&] {
+        HWND d = FontDialogWindow();
+        EXPECT_EQ(SendDlgItemMessageW(d, IDC_FONT_PREVIEW, WM_GETFONT, 0, 0), SendMessageW(d, WM_GETFONT, 0, 0))
+            << "the preview kept a font that is gone";
+        TapItem(d, IDC_FONT_SIZES, u"16");
+      },
+      [&] { TestKey("RETURN"); },
+      [&] {
+        EXPECT_EQ(FontSpec.size, 16);
+        EXPECT_EQ(FontSpec.letterBase, base);
+        EXPECT_EQ(MainView->fontSpec.size, 16);
       },
   });
   EXPECT_EQ(code, 0);
