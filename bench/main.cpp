@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
   // Another book compiled at start, beside the built-in book.
   reporter.AddCost("BM_Start_ReaderWithSharedBook/iterations:20/real_time", "BM_Start_Reader/iterations:20/real_time",
                    0);
+  // The very first start adds the font dialog, its faces listed, to that frame.
+  reporter.AddCost("BM_Start_FirstTime/iterations:20/real_time", "BM_Start_Reader/iterations:20/real_time", 0);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return sizesMet ? 0 : 1;

@@ -243,7 +243,10 @@ int OnCommand(HWND window, UINT command) {
       return 0;
 
     case IDM_FONT:
-      // The font dialog arrives with its own part of the program.
+      if (RunFontDialog(window, &FontSpec) == IDOK) {
+        SetArticleFont(MainView, &FontSpec);
+        SetArticleFont(CommentaryView, &FontSpec);
+      }
       return 0;
 
     case IDM_COPY:
