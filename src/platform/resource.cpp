@@ -1,8 +1,10 @@
-// FindResourceW and friends over the resource pack in use: the embedded one
-// unless an option or a test named another.
+// FindResourceW and friends over the resource packs in use: the embedded one
+// (or one a test chose instead), under any packs laid over it at start.
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/options.h"
 #include "platform/regular_file.h"
@@ -33,10 +35,20 @@ HINSTANCE__ g_module;
 uint64_t g_generation = 0;
 constexpr size_t kMaxPackBytes = size_t{1} << 30;
 
+// A pack read from a file or made at start, kept for the whole run: the
+// handles of its resources point into it.
+struct Layer {
+  std::vector<uint8_t> owned;
+  PackView view;
+};
+
+// The base pack (the embedded one, or one a test chose instead) and the
+// packs laid over it, the last laid first searched.
 struct Store {
   std::vector<uint8_t> owned;  // empty for the embedded pack
   PackView view;
   bool open = false;
+  std::vector<std::unique_ptr<Layer>> layers;
   std::map<uint32_t, HRSRC__> found;  // stable addresses for HRSRC handles
 };
 
@@ -60,8 +72,30 @@ bool UsePack(std::vector<uint8_t> bytes, std::string* error) {
   Store& store = TheStore();
   store.owned = std::move(bytes);  // moving a vector keeps its data pointer
   store.view = view;
+  store.layers.clear();
   store.found.clear();
   ++g_generation;
+  return true;
+}
+
+bool LayPack(std::vector<uint8_t> bytes, std::string* error) {
+  auto layer = std::make_unique<Layer>();
+  layer->owned = std::move(bytes);
+  if (!OpenResourcePack(layer->owned.data(), layer->owned.size(), &layer->view, error)) return false;
+  Store& store = TheStore();
+  store.layers.push_back(std::move(layer));
+  store.found.clear();
+  return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
+  std::string read, why;
+  bool opened = false;
+  if (!ReadRegularFile(path, kMaxPackBytes, &read, &why, &opened)) {
+    *error = (opened ? "cannot read " : "cannot open ") + path + ": " + why;
+    return false;
+  }
+  bytes->assign(read.begin(), read.end());
   return true;
 }
 
@@ -70,17 +104,17 @@ bool OurModule(HMODULE module) { return module == nullptr || module == &g_module
 }  // namespace
 
 bool PlatformUseResourcePackFile(const std::string& path, std::string* error) {
-  std::string bytes, why;
-  bool opened = false;
-  if (!ReadRegularFile(path, kMaxPackBytes, &bytes, &why, &opened)) {
-    *error = (opened ? "cannot read " : "cannot open ") + path + ": " + why;
-    return false;
-  }
-  if (!UsePack(std::vector<uint8_t>(bytes.begin(), bytes.end()), error)) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, &bytes, error)) return false;
+  if (!LayPack(std::move(bytes), error)) {
     *error = path + ": " + *error;
     return false;
   }
   return true;
+}
+
+bool PlatformLayResourcePack(std::vector<uint8_t> pack, std::string* error) {
+  return LayPack(std::move(pack), error);
 }
 
 bool PlatformUseResourcePack(const std::vector<uint8_t>& pack, std::string* error) {
@@ -91,6 +125,7 @@ void PlatformUseEmbeddedResources() {
   Store& store = TheStore();
   store.open = false;
   store.owned.clear();
+  store.layers.clear();
   store.found.clear();
   ++g_generation;
   TheStore();
@@ -115,7 +150,10 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
   auto it = store.found.find(key);
   if (it != store.found.end()) return &it->second;
   HRSRC__ r{};
-  if (!FindPackResource(store.view, kind, id, &r.bytes, &r.size)) return nullptr;
+  bool inLayer = false;
+  for (auto layer = store.layers.rbegin(); layer != store.layers.rend() && !inLayer; ++layer)
+    inLayer = FindPackResource((*layer)->view, kind, id, &r.bytes, &r.size);
+  if (!inLayer && !FindPackResource(store.view, kind, id, &r.bytes, &r.size)) return nullptr;
   return &store.found.emplace(key, r).first->second;
 }
 
