@@ -35,7 +35,6 @@ extern char SearchString[SEARCH_STRING_SIZE];
 extern LONG BottomSection;
 extern WORD BottomSectionLastPosition;
 extern LONG IgnoreActivate, FullScreen, AllowSipInHebrewSearch, MenuBarOnBottom, SurroundingGutter;
-extern HBITMAP IndexIcons[3];
 
 // Whether LoadSettings read everything: what has not been read must not be
 // written back over what is stored.
