@@ -104,6 +104,24 @@ void InitDialogShell(HWND dialog, DWORD flags);
 #define DIALOG_SHELL_FLAGS                                                                 \
   (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_FULLSCREENNOMENUBAR)
 
+// The Choose Section dialog (choose_section.cpp): its state, one record for
+// the program, cleared when the dialog opens.
+struct IndexList;
+struct SectionDialogState {
+  WORD result;  // the current side at first; what the dialog returns
+  HWND dialog;
+  HDC surface;  // the dialog's own, from WM_INITDIALOG to WM_DESTROY
+  RECT box;     // the client area less the scroll bar's width
+  IndexList* list;
+  struct FontSpec fontSpec;
+};
+extern SectionDialogState SectionDialog;
+// The side tapped, currentArticle after Done or OK, 0 after Cancel.
+WORD ChooseSection(HINSTANCE instance, HWND owner, WORD currentArticle, const struct FontSpec* fontSpec);
+BOOL ChooseSectionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+void OpenIndexList();
+void UpdateIndexScrollBar();
+
 // About and the update check (about.cpp).
 BOOL AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Gives the link button its underlined bold font and the size of its text;

@@ -105,7 +105,8 @@ TEST(ProgramPack, HoldsEveryBookResourceUnchangedBesideTheInterface) {
               {kBitmap, IDB_INDEX_ICONS + 2},
               {kIcon, IDI_PROGRAM},
               {kAccelerator, IDA_MAIN},
-              {kDialog, IDD_ABOUT}});
+              {kDialog, IDD_ABOUT},
+              {kDialog, IDD_CHOOSE_SECTION}});
   EXPECT_EQ(Keys(Program().view), all);
 }
 
@@ -373,6 +374,22 @@ TEST(ProgramPack, AboutBoxTemplate) {
   }
   // The link names the site the updates come from.
   EXPECT_EQ(u"https://" + d.items[4].text, VENDOR_SITE_URL);
+}
+
+// The Choose Section box has no controls: the dialog itself is the index's surface.
+TEST(ProgramPack, ChooseSectionBoxTemplate) {
+  std::vector<uint8_t> bytes = Program().Get(kDialog, IDD_CHOOSE_SECTION);
+  DialogTemplate d;
+  std::string error;
+  ASSERT_TRUE(DecodeDialogTemplate(bytes.data(), bytes.size(), &d, &error)) << error;
+  EXPECT_EQ(Narrow(d.caption), "Choose Section");
+  EXPECT_EQ(d.pointSize, 8);
+  EXPECT_EQ(Narrow(d.face), "System");
+  EXPECT_EQ(d.width, 160);
+  EXPECT_EQ(d.height, 160);
+  EXPECT_EQ(d.style, 0x90C80840u);
+  EXPECT_EQ(d.exStyle, 0x80000000u);
+  EXPECT_TRUE(d.items.empty());
 }
 
 // The resources at work on the headless screen, as the shell uses them.

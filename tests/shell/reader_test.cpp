@@ -194,6 +194,11 @@ TEST_F(Reader, AcceleratorKeysSendTheirCommands) {
       SCOPED_TRACE(r.key);
       EXPECT_EQ(commands, std::vector<UINT>{r.command});
       EXPECT_TRUE(IsWindowVisible(MainWindow));
+      // The index is a dialog: it waits for its own answer.
+      if (r.command == IDM_INDEX) {
+        EXPECT_NE(SectionDialog.dialog, nullptr);
+        TestKey("VK_ESCAPE");
+      }
     });
   }
   EXPECT_EQ(Run(steps), 0);
