@@ -101,7 +101,7 @@ void OnTap(LPARAM lParam) {
 
 WORD ChooseSection(HINSTANCE instance, HWND owner, WORD currentArticle, const struct FontSpec* fontSpec) {
   // One dialog at a time: its state is the program's one record.
-  if (SectionDialog.dialog != nullptr) return 0;
+  if (SectionDialog.dialog != nullptr && IsWindow(SectionDialog.dialog)) return 0;
   std::memset(&SectionDialog, 0, sizeof SectionDialog);
   SectionDialog.result = currentArticle;
   if (fontSpec != nullptr) SectionDialog.fontSpec = *fontSpec;

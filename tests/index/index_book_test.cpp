@@ -5,14 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "book/book_test_support.h"
 #include "index_test_support.h"
 #include "tools/book/book_resources.h"
-#include "tools/book/book_source.h"
 
 namespace {
 
@@ -24,16 +22,9 @@ struct Group {
 };
 
 Bytes CompiledIndex(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  book::BookSource source;
-  book::CompiledBook compiled;
-  std::vector<book::Diagnostic> diagnostics;
-  if (!book::ParseBookSource(text, &source, &diagnostics) || !book::CompileBook(source, &compiled, &diagnostics))
-    return {};
-  for (const book::CompiledItem& item : compiled.items)
-    if (item.number == book::kIndexResource) return item.data;
-  return {};
+  book::CompiledBook compiled = booktest::CompileText(booktest::ReadFile(path));
+  const book::CompiledItem* index = book::FindItem(compiled, book::kIndexResource);
+  return index != nullptr ? index->data : Bytes{};
 }
 
 std::vector<Group> GroupsOf(const Bytes& stream, int* shortest, int* longest) {

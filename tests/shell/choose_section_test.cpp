@@ -164,6 +164,12 @@ TEST_F(ChooseSection_, OpenAGroupAndTapASide) {
       [&] {
         ExpectOpened(1);
         shownBefore = List()->shownLines;
+        // The index asked for again while it is up: one dialog at a time.
+        IndexList* list = List();
+        SendMessageW(MainWindow, WM_COMMAND, IDM_INDEX, 0);
+        EXPECT_EQ(TestModalLoops().size(), 1u);
+        EXPECT_EQ(List(), list);
+        EXPECT_EQ(CurrentArticle, 1);
         TapEntry(0xBFFD);
       },
       [&] {
