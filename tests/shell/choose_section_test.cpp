@@ -67,6 +67,18 @@ void ExpectOpened(WORD side) {
   int line = LineOf(List(), 0x4000 | side);
   EXPECT_GE(line, 0) << "the current side is shown";
   ExpectBarFollows();
+  // The settings' icons beside the lines: a closed group's plus box.
+  int header = LineOf(List(), 0xBFFE);
+  ASSERT_GE(header, 0);
+  const IndexLine& h = List()->lines[header];
+  POINT icon = OnScreen(h.x + h.width + 4, TopOf(List(), header) + (h.height - 9) / 2);
+  std::vector<std::string> rows;
+  for (int y = 0; y < 9; ++y) {
+    std::string row;
+    for (int x = 0; x < 9; ++x) row += TestScreenPixel(icon.x + x, icon.y + y) == RGB(0, 0, 0) ? '#' : '.';
+    rows.push_back(row);
+  }
+  EXPECT_EQ(rows, indextest::kPlus);
   // Blue headers on white, in the client area.
   RECT client{};
   GetClientRect(Dialog(), &client);
