@@ -19,6 +19,11 @@ int main(int argc, char** argv) {
   reporter.AddCost("BM_Index_Open", "BM_Index_MainRepaint", 2.0);
   // The reader's start to its first frame, beside a platform start that paints an empty window.
   reporter.AddCost("BM_Start_Reader/iterations:20/real_time", "BM_Start_Empty/iterations:20/real_time", 1.5);
+  // Another book compiled at start, beside the built-in book.
+  reporter.AddCost("BM_Start_ReaderWithSharedBook/iterations:20/real_time", "BM_Start_Reader/iterations:20/real_time",
+                   0);
+  // The very first start adds the font dialog, its faces listed, to that frame.
+  reporter.AddCost("BM_Start_FirstTime/iterations:20/real_time", "BM_Start_Reader/iterations:20/real_time", 0);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return sizesMet ? 0 : 1;

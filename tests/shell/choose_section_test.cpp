@@ -7,7 +7,6 @@
 
 #include "index/index_list.h"
 #include "index/index_test_support.h"
-#include "platform/window/shared.h"
 #include "reader_fixture.h"
 
 namespace {
@@ -382,8 +381,8 @@ TEST_F(ChooseSection_, KeysAndTheScrollBarMoveTheList) {
 
 // The screen turns while the dialog is up: the dialog follows it, the list
 // is laid out at the new width with its open groups still open, and the scroll
-// bar follows the new list; and back. A dialog opened on a landscape screen
-// fits it from the start.
+// bar follows the new list; and back. A dialog opened in a reader started on
+// a larger screen fits it from the start.
 TEST_F(ChooseSection_, AScreenThatChangesSizeWhileTheDialogIsUp) {
   std::vector<int> shown;
   auto expectFits = [&](int width) {
@@ -418,7 +417,12 @@ TEST_F(ChooseSection_, AScreenThatChangesSizeWhileTheDialogIsUp) {
         expectFits(240);
         TestKey("VK_ESCAPE");
       },
-      [] { ASSERT_TRUE(ResizeDeviceScreen(480, 360)); },
+  });
+  EXPECT_EQ(code, 0);
+
+  // A reader started on a larger screen (--screen 480x360).
+  UseScreen(480, 360);
+  code = Run({
       [] { TestCommand(IDM_INDEX); },
       [&] {
         SCOPED_TRACE("opened on a larger screen");

@@ -1,10 +1,11 @@
-// The Choose Section box has no controls: the dialog window itself is the
-// index list's surface, and Done or the caption's OK ends it.
-#include "resources/ui/choose_section_box.h"
+#include "resources/ui/choose_section_template.h"
 
 #include "platform/controls.h"
 
-DialogTemplate ChooseSectionBox() {
+namespace ui {
+
+// Done or the caption's OK ends the dialog; there is nothing else to press.
+DialogTemplate ChooseSectionTemplate() {
   constexpr uint32_t style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_CENTER | DS_SETFONT;
   static_assert(style == 0x90C80840u);
   return {.style = style,
@@ -16,3 +17,5 @@ DialogTemplate ChooseSectionBox() {
           .face = u"System",
           .items = {}};
 }
+
+}  // namespace ui
