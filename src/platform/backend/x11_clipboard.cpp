@@ -52,6 +52,8 @@ struct Shared {
   std::condition_variable answered;
   bool publish = false;
   Offers offers;
+  uint64_t publications = 0;  // asked for so far
+  uint64_t owned = 0;         // the last one the selection holds
   bool fetch = false;
   bool fetched = false;
   bool fetchedOwn = false;
@@ -291,17 +293,22 @@ void Run() {
     }
     bool stop = false, publish = false, fetch = false;
     Offers offers;
+    uint64_t publication = 0;
     {
       std::lock_guard<std::mutex> lock(s.mutex);
       stop = s.stop;
       publish = s.publish;
       fetch = s.fetch;
       if (publish) offers = std::move(s.offers);
+      publication = s.publications;
       s.publish = s.fetch = false;
     }
     if (publish) {
       c.offers = std::move(offers);
       Own(c);
+      std::lock_guard<std::mutex> lock(s.mutex);
+      s.owned = publication;
+      s.answered.notify_all();
     }
     if (fetch) {
       bool own = false;
@@ -325,16 +332,19 @@ void Run() {
   }
 }
 
+// Returns once the selection holds the new data (or the server took too
+// long): another program that pastes right after the copy gets it.
 void Publish(const std::map<UINT, Bytes>& formats) {
   Bridge& b = TheBridge();
+  Shared& s = b.shared;
   if (!b.running) return;
   Offers offers = OffersOf(formats, b.connection.atoms);
-  {
-    std::lock_guard<std::mutex> lock(b.shared.mutex);
-    b.shared.offers = std::move(offers);
-    b.shared.publish = true;
-  }
+  std::unique_lock<std::mutex> lock(s.mutex);
+  s.offers = std::move(offers);
+  s.publish = true;
+  uint64_t publication = ++s.publications;
   Poke();
+  s.answered.wait_for(lock, 2 * kAnswerTime, [&s, publication] { return s.owned >= publication; });
 }
 
 bool Fetch(std::map<UINT, Bytes>* formats) {
@@ -384,6 +394,7 @@ bool X11ClipboardStart(std::string* error) {
   XFlush(d);
   Shared& s = b.shared;
   s.publish = s.fetch = s.fetched = s.fetchedOwn = s.stop = false;
+  s.publications = s.owned = 0;
   s.offers.clear();
   s.result.clear();
   b.running = true;

@@ -223,6 +223,27 @@ TEST_F(ClipboardTest, AnOwnerThatNeverEndsItsTransferGivesNothing) {
   EXPECT_GT(endless.Pieces(), 1) << "the transfer never went on";
 }
 
+// The copy is done when CloseClipboard returns: a program that pastes at
+// once finds the program's data, not what was there before.
+TEST_F(ClipboardTest, ThePublicationIsDoneWhenTheClipboardCloses) {
+  void* connection = OpenConnection();
+  ASSERT_NE(connection, nullptr);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    SilentOwner other;  // someone else holds the selection before each copy
+    ASSERT_TRUE(other.Owns());
+    unsigned long before = ClipboardOwner(connection);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_UNICODETEXT, Block(TextBlockBytes(u"copied")));
+    CloseClipboard();
+    unsigned long after = ClipboardOwner(connection);
+    EXPECT_NE(after, 0u);
+    EXPECT_NE(after, before);
+  }
+  CloseConnection(connection);
+}
+
 TEST_F(ClipboardTest, AppendingReadsBackWhatWasPublished) {
   // Copy, then append as the reader does: read, extend, put back; xclip
   // sees each state whole.

@@ -315,6 +315,13 @@ void* AskAboutAGoneWindow() {
   return d;
 }
 
+void* OpenConnection() { return XOpenDisplay(nullptr); }
+
+unsigned long ClipboardOwner(void* connection) {
+  Display* d = static_cast<Display*>(connection);
+  return d == nullptr ? 0 : XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False));
+}
+
 void CloseConnection(void* connection) {
   if (connection != nullptr) XCloseDisplay(static_cast<Display*>(connection));
 }

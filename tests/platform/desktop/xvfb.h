@@ -67,6 +67,10 @@ std::vector<int> MapSpareKeys(const std::vector<unsigned long>& keysyms);
 // the connection closes. Null when there is no display.
 void* AskAboutAGoneWindow();
 void CloseConnection(void* connection);
+// A connection of the caller's, and the owner of the CLIPBOARD selection as
+// the server tells it there and then (0 for none).
+void* OpenConnection();
+unsigned long ClipboardOwner(void* connection);
 
 // Takes the CLIPBOARD selection and answers every request with an
 // incremental transfer that never ends: a piece every few milliseconds,
