@@ -17,6 +17,7 @@
 #include "platform/gdi/png.h"
 #include "platform/resource_pack.h"
 #include "resources/ui/pictures.h"
+#include "resources/ui/search_resources.h"
 #include "shell/resource_ids.h"
 #include "tools/book/book_output.h"
 
@@ -108,6 +109,18 @@ DialogTemplate AboutBox() {
           }};
 }
 
+// The search dialog and its letter keyboard.
+template <class Add>
+bool SearchResources(Add& add, std::vector<uint8_t>* b, std::string* error) {
+  IndexedBitmap keyboard;
+  if (!ui::LetterKeyboard(&keyboard, error)) {
+    *error = "resource " + std::to_string(IDB_KEYBOARD) + ": " + *error;
+    return false;
+  }
+  return add(kBitmap, IDB_KEYBOARD, EncodeBitmapResource(keyboard, b, error)) &&
+         add(kDialog, IDD_SEARCH, EncodeDialogTemplate(ui::SearchDialog(), b, error));
+}
+
 // Each resource, encoded, or false with the reason.
 bool UiResources(std::vector<PackResource>* out, std::string* error) {
   std::vector<uint8_t> b;
@@ -131,7 +144,7 @@ bool UiResources(std::vector<PackResource>* out, std::string* error) {
             add(kDialog, IDD_ABOUT, EncodeDialogTemplate(AboutBox(), &b, error));
   for (int i = 0; ok && i < 3; ++i)
     ok = add(kBitmap, static_cast<uint16_t>(IDB_INDEX_ICONS + i), EncodeBitmapResource(ui::IndexIcon(i), &b, error));
-  return ok;
+  return ok && SearchResources(add, &b, error);
 }
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {

@@ -105,7 +105,9 @@ TEST(ProgramPack, HoldsEveryBookResourceUnchangedBesideTheInterface) {
               {kBitmap, IDB_INDEX_ICONS + 2},
               {kIcon, IDI_PROGRAM},
               {kAccelerator, IDA_MAIN},
-              {kDialog, IDD_ABOUT}});
+              {kDialog, IDD_ABOUT},
+              {kBitmap, IDB_KEYBOARD},
+              {kDialog, IDD_SEARCH}});
   EXPECT_EQ(Keys(Program().view), all);
 }
 
@@ -232,7 +234,8 @@ TEST(ProgramPack, BitmapsHaveTheirSizeAndDepth) {
                       {IDB_LOGO, 63, 40, 1},
                       {IDB_INDEX_ICONS, 9, 9, 1},
                       {IDB_INDEX_ICONS + 1, 9, 9, 1},
-                      {IDB_INDEX_ICONS + 2, 9, 9, 1}};
+                      {IDB_INDEX_ICONS + 2, 9, 9, 1},
+                      {IDB_KEYBOARD, 154, 95, 1}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.id);
     IndexedBitmap b = Bitmap(r.id);
@@ -373,6 +376,48 @@ TEST(ProgramPack, AboutBoxTemplate) {
   }
   // The link names the site the updates come from.
   EXPECT_EQ(u"https://" + d.items[4].text, VENDOR_SITE_URL);
+}
+
+TEST(ProgramPack, SearchDialogTemplate) {
+  std::vector<uint8_t> bytes = Program().Get(kDialog, IDD_SEARCH);
+  DialogTemplate d;
+  std::string error;
+  ASSERT_TRUE(DecodeDialogTemplate(bytes.data(), bytes.size(), &d, &error)) << error;
+  EXPECT_EQ(Narrow(d.caption), "Lumora");
+  EXPECT_EQ(d.pointSize, 8);
+  EXPECT_EQ(Narrow(d.face), "System");
+  EXPECT_EQ(d.width, 126);
+  EXPECT_EQ(d.height, 131);
+  EXPECT_EQ(d.style, static_cast<uint32_t>(WS_POPUP | WS_CAPTION | DS_CENTER | DS_SETFONT));
+  EXPECT_EQ(d.exStyle, static_cast<uint32_t>(WS_EX_CAPTIONOKBTN));
+  const uint32_t shown = WS_VISIBLE | WS_CHILD;
+  const struct {
+    uint16_t cls;
+    uint32_t style;
+    int16_t x, y, width, height;
+    uint16_t id;
+    const char* text;
+    uint16_t resource;
+  } items[] = {
+      {DIALOG_CLASS_STATIC, SS_CENTER | SS_NOPREFIX | shown, 7, 7, 112, 8, 0xFFFF, "Search", 0},
+      {DIALOG_CLASS_EDIT, ES_RIGHT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | shown, 7, 21, 112, 43, 1013, "", 0},
+      {DIALOG_CLASS_STATIC, SS_BITMAP | shown, 7, 71, 0, 0, 0xFFFF, "", IDB_KEYBOARD},
+  };
+  ASSERT_EQ(d.items.size(), std::size(items));
+  for (size_t i = 0; i < std::size(items); ++i) {
+    SCOPED_TRACE(i);
+    const DialogItem& got = d.items[i];
+    EXPECT_EQ(got.classNumber, items[i].cls);
+    EXPECT_EQ(got.style, items[i].style);
+    EXPECT_EQ(got.exStyle, 0u);
+    EXPECT_EQ(got.x, items[i].x);
+    EXPECT_EQ(got.y, items[i].y);
+    EXPECT_EQ(got.width, items[i].width);
+    EXPECT_EQ(got.height, items[i].height);
+    EXPECT_EQ(got.id, items[i].id);
+    EXPECT_EQ(Narrow(got.text), items[i].text);
+    EXPECT_EQ(got.resourceId, items[i].resource);
+  }
 }
 
 // The resources at work on the headless screen, as the shell uses them.
