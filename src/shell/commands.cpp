@@ -187,7 +187,7 @@ int OnCommand(HWND window, UINT command) {
       return 0;
 
     case IDM_SEARCH:
-      DialogBoxParamW(ProgramInstance, MAKEINTRESOURCEW(IDD_SEARCH), MainWindow, SearchDialogProc, 0);
+      OpenSearchDialog(MainWindow);
       return 0;
     case IDM_SEARCH_AGAIN:
       SearchAgain(MainWindow);

@@ -18,6 +18,7 @@ namespace {
 HFONT EditFont;
 int UnitX = 4, UnitY = 8;
 LONG_PTR EditProcBefore;
+bool ShowedHit;
 
 // A run of digits, Latin letters or marks typed between Hebrew letters keeps
 // its own order: it grows to the right of the caret, and the next Hebrew
@@ -72,6 +73,10 @@ LRESULT TypedIntoEdit(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_CHAR) return CallWindowProcW(before, edit, message, wParam, lParam);
   int cell = CellOfTyped(wParam);
   if (cell >= 0) {
+    // A full edit takes nothing, and its caret stays.
+    bool full = GetWindowTextLengthW(edit) >= SendMessageW(edit, EM_GETLIMITTEXT, 0, 0) &&
+                SelectionStart(edit) == SelectionEnd(edit);
+    if (full) return 0;
     if (RunIsWhereTypingLeftIt(edit)) SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(Run.start), Run.start);
     Run = TypedRun{};
     PressKey(GetParent(edit), cell);
@@ -128,10 +133,13 @@ void ConfirmSearch(HWND dialog) {
   std::memset(text, 0, sizeof text);
   GetDlgItemTextW(dialog, IDC_SEARCH_EDIT, text, kEditCapacity);
   EditTextToSearchString(text);
-  if (SearchString[0] != 0 && SearchAgain(dialog) == 0) {
-    // "Not Found!" was shown: the text stays, ready to be typed over.
-    SendDlgItemMessageW(dialog, IDC_SEARCH_EDIT, EM_SETSEL, 0, -1);
-    return;
+  if (SearchString[0] != 0) {
+    if (SearchAgain(dialog) == 0) {
+      // "Not Found!" was shown: the text stays, ready to be typed over.
+      SendDlgItemMessageW(dialog, IDC_SEARCH_EDIT, EM_SETSEL, 0, -1);
+      return;
+    }
+    ShowedHit = true;
   }
   CloseSearchDialog(dialog, IDOK);
 }
@@ -144,6 +152,16 @@ void OnActivate(WPARAM wParam) {
 }
 
 }  // namespace
+
+void OpenSearchDialog(HWND owner) {
+  ShowedHit = false;
+  DialogBoxParamW(ProgramInstance, MAKEINTRESOURCEW(IDD_SEARCH), owner, SearchDialogProc, 0);
+  if (!ShowedHit) return;
+  // Where the dialog was, the panes have been painted again and the title
+  // box with them: it goes back over them.
+  UpdateWindow(MainWindow);
+  DrawTitleBox(ActiveView != nullptr ? ActiveView : MainView);
+}
 
 BOOL SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

@@ -103,6 +103,8 @@ void UpdateBookmarkCheck(HWND window, int mode);
 WORD SearchStartOffset();
 int SearchAgain(HWND owner);
 void ActivateHitPane(HWND owner, WORD startArticle, int ownArticle);
+// The search dialog, modal; the title box of a hit it showed stays drawn.
+void OpenSearchDialog(HWND owner);
 BOOL SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // 0 when the tap pressed a cell, 1 when it was ignored.
 int KeyboardHitTest(HWND dialog, int x, int y);
