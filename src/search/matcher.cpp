@@ -1,6 +1,9 @@
 #include "search/matcher.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "content/article.h"
 
@@ -18,15 +21,53 @@ constexpr ptrdiff_t kNone = -1;
 struct Scan {
   const BYTE* text;
   const BYTE* pattern;
+  uint64_t known;  // bit k: failedFrom[k] holds a position
   ptrdiff_t failedFrom[SEARCH_PATTERN_MAX + 1];
 };
 
 ptrdiff_t Backward(Scan* scan, int patternLength, ptrdiff_t from, int* length);
 
+bool IsWildcard(BYTE b) { return b == WILDCARD_ANY || b == WILDCARD_ONE; }
+
+// The last position at or before pos that holds the anchor, or -1.
+ptrdiff_t LastOf(const BYTE* t, ptrdiff_t pos, BYTE anchor) {
+  const void* found = memrchr(t, anchor, static_cast<size_t>(pos) + 1);
+  return found != nullptr ? static_cast<const BYTE*>(found) - t : -1;
+}
+
+// Sixteen bytes compared at once, by the compiler's vector types.
+typedef BYTE Bytes16 __attribute__((vector_size(16)));
+
+// The last position at or before pos that holds the anchor right after the
+// byte `before`, or -1. A search of the whole book that finds nothing spends
+// its time here, so sixteen positions are tried at once.
+ptrdiff_t LastPair(const BYTE* t, ptrdiff_t pos, BYTE before, BYTE anchor) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (pos >= 16) {
+      Bytes16 here, previous;
+      std::memcpy(&here, t + pos - 15, sizeof here);
+      std::memcpy(&previous, t + pos - 16, sizeof previous);
+      Bytes16 both = (here == anchor) & (previous == before);
+      uint64_t halves[2];
+      std::memcpy(halves, &both, sizeof halves);
+      if (halves[1] != 0) return pos - 7 + (63 - std::countl_zero(halves[1])) / 8;
+      if (halves[0] != 0) return pos - 15 + (63 - std::countl_zero(halves[0])) / 8;
+      pos -= 16;
+    }
+  }
+  for (; pos >= 1; --pos)
+    if (t[pos] == anchor && t[pos - 1] == before) return pos;
+  return -1;
+}
+
 ptrdiff_t StarStep(Scan* scan, int k, ptrdiff_t d, int* length) {
-  if (d <= scan->failedFrom[k]) return kNone;
+  uint64_t bit = uint64_t{1} << k;
+  if ((scan->known & bit) != 0 && d <= scan->failedFrom[k]) return kNone;
   ptrdiff_t found = Backward(scan, k, d, length);
-  if (found == kNone) scan->failedFrom[k] = d;
+  if (found == kNone) {
+    scan->failedFrom[k] = d;
+    scan->known |= bit;
+  }
   return found;
 }
 
@@ -35,8 +76,12 @@ ptrdiff_t Backward(Scan* scan, int patternLength, ptrdiff_t from, int* length) {
   const BYTE* p = scan->pattern;
   // An empty pattern's anchor is its terminating zero, which no text holds.
   BYTE anchor = patternLength > 0 ? p[patternLength - 1] : 0;
+  // Most positions fail on the anchor, or on the plain byte before it.
+  bool pair = patternLength >= 2 && !IsWildcard(p[patternLength - 2]);
+  BYTE before = pair ? p[patternLength - 2] : 0;
   for (ptrdiff_t pos = from; pos >= 0; --pos) {
-    if (t[pos] != anchor) continue;
+    pos = pair ? LastPair(t, pos, before, anchor) : LastOf(t, pos, anchor);
+    if (pos < 0) break;
     int k = patternLength - 2;
     ptrdiff_t d = pos - 1;
     bool failed = false;
@@ -78,7 +123,7 @@ const BYTE* MatchBackward(const BYTE* textBegin, const BYTE* pattern, int patter
   Scan scan;
   scan.text = textBegin;
   scan.pattern = pattern;
-  for (ptrdiff_t& known : scan.failedFrom) known = kNone;
+  scan.known = 0;
   int found = 0;
   ptrdiff_t end = Backward(&scan, patternLength, from - textBegin, &found);
   if (end == kNone) return nullptr;

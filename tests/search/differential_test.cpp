@@ -4,71 +4,18 @@
 // literal '*' and '?'. Both must give the same hit, or both none.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "content/stored.h"
 #include "platform/memory.h"
+#include "reference_matcher.h"
 #include "search/matcher.h"
 
 namespace {
 
-struct Hit {
-  int end;
-  int length;
-  bool operator==(const Hit&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Hit& h) { return os << "{end " << h.end << ", length " << h.length << "}"; }
-
-// The rules, written out plainly on one paragraph text: the anchor compared
-// literally, equal bytes taken as they are, '?' any byte, and at a '*' the
-// nearest occurrence of the prefix ending at or before the facing byte; a
-// missing prefix fails only that position.
-std::optional<Hit> Reference(const std::string& text, const std::string& pattern, int from) {
-  char anchor = pattern.empty() ? '\0' : pattern.back();
-  for (int pos = from; pos >= 0; --pos) {
-    if (text[static_cast<size_t>(pos)] != anchor) continue;
-    int k = static_cast<int>(pattern.size()) - 2, d = pos - 1;
-    for (;;) {
-      if (k < 0) return Hit{pos, pos - d};
-      if (d < 0) break;
-      char p = pattern[static_cast<size_t>(k)], t = text[static_cast<size_t>(d)];
-      if (t == p || p == '?') {
-        --k, --d;
-        continue;
-      }
-      if (p == '*') {
-        if (std::optional<Hit> prefix = Reference(text, pattern.substr(0, static_cast<size_t>(k)), d))
-          return Hit{pos, pos - prefix->end + prefix->length};
-      }
-      break;
-    }
-  }
-  return std::nullopt;
-}
-
-// Paragraphs in stored order: flags, parameter, text up to a zero (or the end
-// of the data); a zero flags byte, or a flags byte with no parameter after
-// it, ends the article.
-Hit ReferenceFind(const std::vector<BYTE>& article, int start, std::string pattern) {
-  pattern = pattern.substr(0, SEARCH_PATTERN_MAX);
-  if (pattern.empty()) return {0, 0};
-  size_t at = 0, size = article.size();
-  while (at + 1 < size && article[at] != 0) {
-    size_t begin = at + 2, end = begin;
-    while (end < size && article[end] != 0) ++end;
-    if (end > begin && static_cast<int>(end) >= start) {
-      int from = start >= static_cast<int>(begin) && start < static_cast<int>(end) ? start : static_cast<int>(end) - 1;
-      std::string text(article.begin() + static_cast<long>(begin), article.begin() + static_cast<long>(end));
-      if (std::optional<Hit> h = Reference(text, pattern, from - static_cast<int>(begin)))
-        return {static_cast<int>(begin) + h->end, h->length};
-    }
-    at = end + 1;
-  }
-  return {0, 0};
-}
+using reference::Hit;
+using reference::ReferenceFind;
 
 Hit Find(const std::vector<BYTE>& article, int start, const std::string& pattern) {
   int length = -1;

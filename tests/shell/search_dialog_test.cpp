@@ -10,6 +10,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/controls.h"
+#include "platform/menus.h"
 #include "search_fixture.h"
 #include "shell/search_keyboard.h"
 
@@ -116,6 +117,7 @@ TEST_F(SearchDialogs, KeyboardTapsBuildTheTextInDisplayOrder) {
           HWND dialog = SearchDialog();
           EXPECT_EQ(EditText(dialog), (std::u16string{unit(26), unit(10), unit(11), u' ', unit(2), unit(1), unit(0)}));
           EXPECT_EQ(Selection(dialog), (std::pair<DWORD, DWORD>{0, 0}));
+          if (r.base == 1488) SaveForDocs("search-dialog.png");
           TestKey("ESCAPE");
         },
         [&] {
@@ -526,6 +528,41 @@ TEST_F(SearchDialogs, HebrewTypedIntoTheSearchEdit) {
           if (search) ExpectShown(InArticle(5, word).front());
           EXPECT_EQ(SearchDialog(), nullptr);
         },
+    });
+    EXPECT_EQ(code, 0);
+  }
+}
+
+// The toolbar's two search buttons, the last two on the bar at the bottom or
+// the command bar at the top: the first opens the dialog, the second
+// searches again.
+TEST_F(SearchDialogs, ToolbarButtonsOpenTheDialogAndSearchAgain) {
+  std::string once = FindWord({11}, [](const std::string& w) { return Total(w) == 1; });
+  ASSERT_FALSE(once.empty());
+  auto tapButton = [](int fromEnd) {
+    int count = static_cast<int>(SendMessageW(MenuBarWindow, TB_BUTTONCOUNT, 0, 0));
+    RECT r{};
+    ASSERT_TRUE(SendMessageW(MenuBarWindow, TB_GETITEMRECT, static_cast<WPARAM>(count - fromEnd),
+                             reinterpret_cast<LPARAM>(&r)));
+    POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(MenuBarWindow, &middle);
+    TestTap(middle.x, middle.y);
+  };
+  for (bool commandBar : {false, true}) {
+    SCOPED_TRACE(commandBar ? "command bar" : "menu bar");
+    UseCommandBar(commandBar);
+    int code = Run({
+        [&] { tapButton(2); },
+        [&] {
+          EXPECT_NE(SearchDialog(), nullptr);
+          TestKey("ESCAPE");
+        },
+        [&] {
+          EXPECT_EQ(SearchDialog(), nullptr);
+          SetSearchString(once);
+          tapButton(1);
+        },
+        [&] { ExpectShown(InArticle(11, once).front()); },
     });
     EXPECT_EQ(code, 0);
   }

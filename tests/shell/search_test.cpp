@@ -223,6 +223,7 @@ TEST_F(Reader, TheOnlyOccurrenceIsShownAgain) {
       },
       [&] {
         ExpectShown(only);
+        SaveForDocs("search-hit.png");
         TestKey("F3");
       },
       [&] { ExpectShown(only); },
