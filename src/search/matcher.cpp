@@ -136,8 +136,15 @@ WORD FindInArticle(const BYTE* article, unsigned size, WORD startOffset, const c
   if (article == nullptr || pattern == nullptr) return 0;
   int patternLength = 0;
   while (patternLength < SEARCH_PATTERN_MAX && pattern[patternLength] != 0) ++patternLength;
-  if (patternLength == 0) return 0;
+  if (patternLength == 0 || size == 0) return 0;
   const BYTE* bytes = reinterpret_cast<const BYTE*>(pattern);
+  // A hit ends on the anchor, after the plain byte before it when there is
+  // one: an article that holds neither anywhere is passed over in one scan,
+  // as most articles are when a search goes through the book.
+  BYTE anchor = bytes[patternLength - 1];
+  bool pair = patternLength >= 2 && !IsWildcard(bytes[patternLength - 2]);
+  ptrdiff_t last = static_cast<ptrdiff_t>(size) - 1;
+  if ((pair ? LastPair(article, last, bytes[patternLength - 2], anchor) : LastOf(article, last, anchor)) < 0) return 0;
   unsigned at = 0;
   ParagraphRecord record;
   while (NextParagraph(article, size, &at, &record)) {
