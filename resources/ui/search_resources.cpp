@@ -4,6 +4,7 @@
 
 #include "platform/controls.h"
 #include "platform/gdi.h"
+#include "resources/ui/dialog_items.h"
 #include "shell/resource_ids.h"
 #include "shell/search_keyboard.h"
 
@@ -13,11 +14,6 @@ namespace {
 constexpr uint8_t kInk = 0, kPaper = 1;
 constexpr int kGridBottom = KEYBOARD_LETTER_ROWS * KEYBOARD_CELL_HEIGHT;  // the line under the letters
 constexpr int kGridRight = KEYBOARD_COLUMNS * KEYBOARD_CELL_WIDTH;      // the right border column
-
-DialogItem Shown(uint16_t cls, uint32_t style, int16_t x, int16_t y, int16_t w, int16_t h, uint16_t id,
-                 std::u16string text) {
-  return MakeDialogItem(cls, style | WS_VISIBLE | WS_CHILD, x, y, w, h, id, std::move(text));
-}
 
 int FaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
   *reinterpret_cast<bool*>(found) = true;

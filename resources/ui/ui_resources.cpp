@@ -16,12 +16,15 @@
 #include "platform/menus/menu_resource.h"
 #include "platform/gdi/png.h"
 #include "platform/resource_pack.h"
+#include "resources/ui/dialog_items.h"
 #include "resources/ui/pictures.h"
 #include "resources/ui/search_resources.h"
 #include "shell/resource_ids.h"
 #include "tools/book/book_output.h"
 
 namespace {
+
+using ui::Shown;
 
 constexpr uint16_t kBitmap = 2, kIcon = 3, kMenu = 4, kDialog = 5, kString = 6, kAccelerator = 9, kRcData = 10;
 constexpr uint16_t kNoId = 0xFFFF;
@@ -81,11 +84,6 @@ std::u16string SiteName() {
   std::u16string url = VENDOR_SITE_URL;
   size_t scheme = url.find(u"://");
   return scheme == std::u16string::npos ? url : url.substr(scheme + 3);
-}
-
-DialogItem Shown(uint16_t cls, uint32_t style, int16_t x, int16_t y, int16_t w, int16_t h, uint16_t id,
-                 std::u16string text) {
-  return MakeDialogItem(cls, style | WS_VISIBLE | WS_CHILD, x, y, w, h, id, std::move(text));
 }
 
 DialogTemplate AboutBox() {

@@ -323,43 +323,28 @@ TEST(ProgramPack, IconIsAnOpaquePictureWithClearCorners) {
   EXPECT_GE(opaque.size(), 3u);
 }
 
-DialogTemplate AboutTemplate() {
-  std::vector<uint8_t> bytes = Program().Get(kDialog, IDD_ABOUT);
+DialogTemplate DialogResource(uint16_t id) {
+  std::vector<uint8_t> bytes = Program().Get(kDialog, id);
   DialogTemplate d;
   std::string error;
   EXPECT_TRUE(DecodeDialogTemplate(bytes.data(), bytes.size(), &d, &error)) << error;
   return d;
 }
 
-TEST(ProgramPack, AboutBoxTemplate) {
-  DialogTemplate d = AboutTemplate();
-  EXPECT_EQ(Narrow(d.caption), "Lumora");
-  EXPECT_EQ(d.pointSize, 8);
-  EXPECT_EQ(Narrow(d.face), "System");
-  EXPECT_EQ(d.width, 130);
-  EXPECT_EQ(d.height, 85);
-  EXPECT_EQ(d.style, static_cast<uint32_t>(WS_POPUP | WS_CAPTION | DS_CENTER | DS_SETFONT));
-  EXPECT_EQ(d.exStyle, static_cast<uint32_t>(WS_EX_CAPTIONOKBTN));
+// A template's items, field by field.
+struct Item {
+  uint16_t cls;
+  uint32_t style;
+  int16_t x, y, width, height;
+  uint16_t id;
+  const char* text;
+  uint16_t resource;
+};
+const uint32_t kShown = WS_VISIBLE | WS_CHILD;
 
-  struct Item {
-    uint16_t cls;
-    uint32_t style;
-    int16_t x, y, width, height;
-    uint16_t id;
-    const char* text;
-    uint16_t resource;
-  };
-  const uint32_t shown = WS_VISIBLE | WS_CHILD;
-  const Item items[] = {
-      {DIALOG_CLASS_STATIC, SS_LEFT | SS_NOPREFIX | shown, 7, 7, 81, 16, 0xFFFF, "Tamrel (with Korvel) Lumora", 0},
-      {DIALOG_CLASS_STATIC, SS_BITMAP | shown, 88, 7, 0, 0, 0xFFFF, "", IDB_LOGO},
-      {DIALOG_CLASS_STATIC, SS_LEFT | shown, 7, 24, 45, 8, 0xFFFF, "Version 1.84a", 0},
-      {DIALOG_CLASS_STATIC, SS_LEFT | shown, 7, 41, 80, 8, 0xFFFF, "Text with commentary", 0},
-      {DIALOG_CLASS_BUTTON, BS_OWNERDRAW | WS_TABSTOP | shown, 7, 58, 100, 8, IDC_VENDOR_LINK,
-       "varnatek.example", 0},
-  };
-  ASSERT_EQ(d.items.size(), std::size(items));
-  for (size_t i = 0; i < std::size(items); ++i) {
+void ExpectItems(const DialogTemplate& d, const std::vector<Item>& items) {
+  ASSERT_EQ(d.items.size(), items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
     SCOPED_TRACE(i);
     const DialogItem& got = d.items[i];
     const Item& want = items[i];
@@ -374,15 +359,31 @@ TEST(ProgramPack, AboutBoxTemplate) {
     EXPECT_EQ(Narrow(got.text), want.text);
     EXPECT_EQ(got.resourceId, want.resource);
   }
+}
+
+TEST(ProgramPack, AboutBoxTemplate) {
+  DialogTemplate d = DialogResource(IDD_ABOUT);
+  EXPECT_EQ(Narrow(d.caption), "Lumora");
+  EXPECT_EQ(d.pointSize, 8);
+  EXPECT_EQ(Narrow(d.face), "System");
+  EXPECT_EQ(d.width, 130);
+  EXPECT_EQ(d.height, 85);
+  EXPECT_EQ(d.style, static_cast<uint32_t>(WS_POPUP | WS_CAPTION | DS_CENTER | DS_SETFONT));
+  EXPECT_EQ(d.exStyle, static_cast<uint32_t>(WS_EX_CAPTIONOKBTN));
+  ExpectItems(d, {
+      {DIALOG_CLASS_STATIC, SS_LEFT | SS_NOPREFIX | kShown, 7, 7, 81, 16, 0xFFFF, "Tamrel (with Korvel) Lumora", 0},
+      {DIALOG_CLASS_STATIC, SS_BITMAP | kShown, 88, 7, 0, 0, 0xFFFF, "", IDB_LOGO},
+      {DIALOG_CLASS_STATIC, SS_LEFT | kShown, 7, 24, 45, 8, 0xFFFF, "Version 1.84a", 0},
+      {DIALOG_CLASS_STATIC, SS_LEFT | kShown, 7, 41, 80, 8, 0xFFFF, "Text with commentary", 0},
+      {DIALOG_CLASS_BUTTON, BS_OWNERDRAW | WS_TABSTOP | kShown, 7, 58, 100, 8, IDC_VENDOR_LINK,
+       "varnatek.example", 0},
+  });
   // The link names the site the updates come from.
   EXPECT_EQ(u"https://" + d.items[4].text, VENDOR_SITE_URL);
 }
 
 TEST(ProgramPack, SearchDialogTemplate) {
-  std::vector<uint8_t> bytes = Program().Get(kDialog, IDD_SEARCH);
-  DialogTemplate d;
-  std::string error;
-  ASSERT_TRUE(DecodeDialogTemplate(bytes.data(), bytes.size(), &d, &error)) << error;
+  DialogTemplate d = DialogResource(IDD_SEARCH);
   EXPECT_EQ(Narrow(d.caption), "Lumora");
   EXPECT_EQ(d.pointSize, 8);
   EXPECT_EQ(Narrow(d.face), "System");
@@ -390,34 +391,11 @@ TEST(ProgramPack, SearchDialogTemplate) {
   EXPECT_EQ(d.height, 131);
   EXPECT_EQ(d.style, static_cast<uint32_t>(WS_POPUP | WS_CAPTION | DS_CENTER | DS_SETFONT));
   EXPECT_EQ(d.exStyle, static_cast<uint32_t>(WS_EX_CAPTIONOKBTN));
-  const uint32_t shown = WS_VISIBLE | WS_CHILD;
-  const struct {
-    uint16_t cls;
-    uint32_t style;
-    int16_t x, y, width, height;
-    uint16_t id;
-    const char* text;
-    uint16_t resource;
-  } items[] = {
-      {DIALOG_CLASS_STATIC, SS_CENTER | SS_NOPREFIX | shown, 7, 7, 112, 8, 0xFFFF, "Search", 0},
-      {DIALOG_CLASS_EDIT, ES_RIGHT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | shown, 7, 21, 112, 43, 1013, "", 0},
-      {DIALOG_CLASS_STATIC, SS_BITMAP | shown, 7, 71, 0, 0, 0xFFFF, "", IDB_KEYBOARD},
-  };
-  ASSERT_EQ(d.items.size(), std::size(items));
-  for (size_t i = 0; i < std::size(items); ++i) {
-    SCOPED_TRACE(i);
-    const DialogItem& got = d.items[i];
-    EXPECT_EQ(got.classNumber, items[i].cls);
-    EXPECT_EQ(got.style, items[i].style);
-    EXPECT_EQ(got.exStyle, 0u);
-    EXPECT_EQ(got.x, items[i].x);
-    EXPECT_EQ(got.y, items[i].y);
-    EXPECT_EQ(got.width, items[i].width);
-    EXPECT_EQ(got.height, items[i].height);
-    EXPECT_EQ(got.id, items[i].id);
-    EXPECT_EQ(Narrow(got.text), items[i].text);
-    EXPECT_EQ(got.resourceId, items[i].resource);
-  }
+  ExpectItems(d, {
+      {DIALOG_CLASS_STATIC, SS_CENTER | SS_NOPREFIX | kShown, 7, 7, 112, 8, 0xFFFF, "Search", 0},
+      {DIALOG_CLASS_EDIT, ES_RIGHT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | kShown, 7, 21, 112, 43, 1013, "", 0},
+      {DIALOG_CLASS_STATIC, SS_BITMAP | kShown, 7, 71, 0, 0, 0xFFFF, "", IDB_KEYBOARD},
+  });
 }
 
 // The resources at work on the headless screen, as the shell uses them.

@@ -9,6 +9,7 @@
 
 #include "content/stored.h"
 #include "platform/memory.h"
+#include "random.h"
 #include "reference_matcher.h"
 #include "search/matcher.h"
 
@@ -23,18 +24,6 @@ Hit Find(const std::vector<BYTE>& article, int start, const std::string& pattern
                            pattern.c_str(), &length);
   return {end, length};
 }
-
-// splitmix64: a fixed sequence, so a failure repeats.
-struct Random {
-  uint64_t state;
-  uint64_t Next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  size_t Below(size_t n) { return n == 0 ? 0 : static_cast<size_t>(Next() % n); }
-};
 
 // A piece of the article's text (no zero bytes), blurred: a byte turned into
 // '?', a middle run into '*', a letter put in front, a star in front.

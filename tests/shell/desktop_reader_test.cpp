@@ -33,21 +33,36 @@ int RedLineRow(const Geometry& g, int x) {
   return -1;
 }
 
+// A reader on the desktop backend with a registry file of its own, its
+// window found and its first frame shown.
+struct DesktopReader {
+  pid_t pid = -1;
+  std::string window;
+  Geometry g{};
+};
+
+void StartReader(const std::string& registry, DesktopReader* r) {
+  r->pid = StartProgram({LUMORA_PROGRAM, "--backend", "desktop", "--scale", std::to_string(kScale), "--registry",
+                         registry});
+  ASSERT_GT(r->pid, 0);
+  r->window = FindWindow("^Lumora$");
+  ASSERT_FALSE(r->window.empty());
+  r->g = GeometryOf(r->window);
+  // The window may show before the reader's first frame reaches it.
+  for (int i = 0; i < 500 && ScreenPixel(r->g.x + 1, r->g.y + 1) != kTaskbarNavy; ++i) usleep(20000);
+}
+
 TEST_F(DesktopTest, TheReaderShowsItsPanesAndEndsWithCtrlQ) {
   ProcessFolder folder;
   ASSERT_TRUE(folder.Made());
   std::string registry = folder.File("registry");
-  pid_t reader = StartProgram({LUMORA_PROGRAM, "--backend", "desktop", "--scale", std::to_string(kScale),
-                               "--registry", registry});
-  ASSERT_GT(reader, 0);
-  std::string window = FindWindow("^Lumora$");
-  ASSERT_FALSE(window.empty());
-  Geometry g = GeometryOf(window);
+  DesktopReader started;
+  ASSERT_NO_FATAL_FAILURE(StartReader(registry, &started));
+  pid_t reader = started.pid;
+  const std::string& window = started.window;
+  const Geometry& g = started.g;
   EXPECT_EQ(g.width, 240 * kScale);
   EXPECT_EQ(g.height, 320 * kScale);
-
-  // The window may show before the reader's first frame reaches it.
-  for (int i = 0; i < 500 && ScreenPixel(g.x + 1, g.y + 1) != kTaskbarNavy; ++i) usleep(20000);
   int line = -1;
   for (int i = 0; i < 20 && line < 0; ++i) {
     line = RedLineRow(g, 100);
@@ -142,13 +157,11 @@ TEST_F(DesktopTest, HebrewTypedIntoTheSearchDialogFindsItsWord) {
   ProcessFolder folder;
   ASSERT_TRUE(folder.Made());
   std::string registry = folder.File("registry");
-  pid_t reader = StartProgram({LUMORA_PROGRAM, "--backend", "desktop", "--scale", std::to_string(kScale),
-                               "--registry", registry});
-  ASSERT_GT(reader, 0);
-  std::string window = FindWindow("^Lumora$");
-  ASSERT_FALSE(window.empty());
-  Geometry g = GeometryOf(window);
-  for (int i = 0; i < 500 && ScreenPixel(g.x + 1, g.y + 1) != kTaskbarNavy; ++i) usleep(20000);
+  DesktopReader started;
+  ASSERT_NO_FATAL_FAILURE(StartReader(registry, &started));
+  pid_t reader = started.pid;
+  const std::string& window = started.window;
+  const Geometry& g = started.g;
   // The keyboard's top line, black from one cell line to the next.
   auto keyboardShown = [&] {
     for (int k = 0; k <= KEYBOARD_COLUMNS; ++k)

@@ -223,6 +223,18 @@ struct Screen {
   }
 };
 
+// A step for each hit expected, one after another: it checks the hit and
+// asks for the next one with F3.
+inline void ExpectEachHit(std::vector<Step>* steps, const std::vector<Occurrence>& want) {
+  for (size_t i = 0; i < want.size(); ++i) {
+    steps->push_back([want, i] {
+      SCOPED_TRACE(testing::Message() << "search " << i + 1);
+      ExpectShown(want[i]);
+      TestKey("F3");
+    });
+  }
+}
+
 // Makes a pane the active one without moving it.
 inline void Activate(ArticleView* view) {
   HWND bar = view == CommentaryView ? CommentaryScrollBar : MainScrollBar;

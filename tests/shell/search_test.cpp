@@ -43,13 +43,7 @@ TEST_F(Reader, SearchAgainVisitsEveryOccurrenceAroundTheBook) {
       SetSearchString(word);
       TestKey("F3");
     });
-    for (size_t i = 0; i < want.size(); ++i) {
-      steps.push_back([&, i] {
-        SCOPED_TRACE(testing::Message() << "search " << i + 1);
-        ExpectShown(want[i]);
-        TestKey("F3");
-      });
-    }
+    ExpectEachHit(&steps, want);
     EXPECT_EQ(Run(steps), 0);
   }
 }
@@ -280,13 +274,7 @@ TEST_F(Reader, SearchFromTheLastPageGoesOnPastEveryParagraph) {
     ASSERT_EQ(MainView->topLine, MainView->maxTopLine);
     TestKey("F3");
   });
-  for (size_t i = 0; i < want.size(); ++i) {
-    steps.push_back([&, i] {
-      SCOPED_TRACE(testing::Message() << "search " << i + 1);
-      ExpectShown(want[i]);
-      TestKey("F3");
-    });
-  }
+  ExpectEachHit(&steps, want);
   EXPECT_EQ(Run(steps), 0);
 }
 
