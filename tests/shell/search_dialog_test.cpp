@@ -468,6 +468,51 @@ TEST_F(SearchDialogs, SearchDialogAndTheInputPanelButton) {
   }
 }
 
+// In full-screen mode the dialog hides the taskbar again whenever it comes
+// back to the front by other means than a tap, here after its message.
+TEST_F(SearchDialogs, SearchDialogKeepsTheTaskbarHiddenInFullScreen) {
+  PutSwitch(u"FullScreen", 1);
+  int code = Run({
+      [] { TestCommand(IDM_SEARCH); },
+      [] {
+        ASSERT_NE(TaskbarWindow, nullptr);
+        EXPECT_FALSE(IsWindowVisible(TaskbarWindow));
+        ShowWindow(TaskbarWindow, SW_SHOWNA);
+        SetWindowTextW(EditOf(SearchDialog()), u"~~#~~");
+        TestKey("RETURN");
+      },
+      [] {
+        ASSERT_EQ(TestMessageBoxes().size(), 1u);
+        TestKey("RETURN");
+      },
+      [] {
+        ASSERT_NE(SearchDialog(), nullptr);
+        EXPECT_FALSE(IsWindowVisible(TaskbarWindow));
+        TestKey("ESCAPE");
+      },
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// The edit shows the text in the reader's face and size.
+TEST_F(SearchDialogs, SearchEditTakesTheReadersFont) {
+  MemoryRegistry::Put(SETTINGS_KEY, u"FontName", REG_SZ, Text(u"David CLM"));
+  PutSetting(u"FontSize", 22);
+  int code = Run({
+      [] { TestCommand(IDM_SEARCH); },
+      [] {
+        HFONT font = reinterpret_cast<HFONT>(SendMessageW(EditOf(SearchDialog()), WM_GETFONT, 0, 0));
+        ASSERT_NE(font, nullptr);
+        LOGFONTW description{};
+        ASSERT_NE(GetObjectW(font, sizeof description, &description), 0);
+        EXPECT_EQ(std::u16string(description.lfFaceName), u"David CLM");
+        EXPECT_EQ(description.lfHeight, 22);
+        TestKey("ESCAPE");
+      },
+  });
+  EXPECT_EQ(code, 0);
+}
+
 // With Reverse on, the dialog shows the search string in its stored order
 // (as the keyboard builds it) and OK on the unchanged text keeps it as it was.
 TEST_F(SearchDialogs, SearchDialogUnderReverseKeepsTheSearchString) {
