@@ -107,6 +107,8 @@ TEST(ProgramPack, HoldsEveryBookResourceUnchangedBesideTheInterface) {
               {kIcon, IDI_PROGRAM},
               {kAccelerator, IDA_MAIN},
               {kDialog, IDD_ABOUT},
+              {kDialog, IDD_CHOOSE_FONT},
+              {kDialog, IDD_CHOOSE_SECTION},
               {kBitmap, IDB_KEYBOARD},
               {kDialog, IDD_SEARCH}});
   EXPECT_EQ(Keys(Program().view), all);
@@ -363,7 +365,7 @@ TEST(DesktopIcons, EachSizeIsDrawnAtThatSize) {
   }
 }
 
-DialogTemplate DialogResource(uint16_t id) {
+DialogTemplate TemplateOf(uint16_t id) {
   std::vector<uint8_t> bytes = Program().Get(kDialog, id);
   DialogTemplate d;
   std::string error;
@@ -371,7 +373,6 @@ DialogTemplate DialogResource(uint16_t id) {
   return d;
 }
 
-// A template's items, field by field.
 struct Item {
   uint16_t cls;
   uint32_t style;
@@ -380,7 +381,6 @@ struct Item {
   const char* text;
   uint16_t resource;
 };
-const uint32_t kShown = WS_VISIBLE | WS_CHILD;
 
 void ExpectItems(const DialogTemplate& d, const std::vector<Item>& items) {
   ASSERT_EQ(d.items.size(), items.size());
@@ -402,7 +402,7 @@ void ExpectItems(const DialogTemplate& d, const std::vector<Item>& items) {
 }
 
 TEST(ProgramPack, AboutBoxTemplate) {
-  DialogTemplate d = DialogResource(IDD_ABOUT);
+  DialogTemplate d = TemplateOf(IDD_ABOUT);
   EXPECT_EQ(Narrow(d.caption), "Lumora");
   EXPECT_EQ(d.pointSize, 8);
   EXPECT_EQ(Narrow(d.face), "System");
@@ -410,20 +410,64 @@ TEST(ProgramPack, AboutBoxTemplate) {
   EXPECT_EQ(d.height, 85);
   EXPECT_EQ(d.style, static_cast<uint32_t>(WS_POPUP | WS_CAPTION | DS_CENTER | DS_SETFONT));
   EXPECT_EQ(d.exStyle, static_cast<uint32_t>(WS_EX_CAPTIONOKBTN));
+
+  const uint32_t shown = WS_VISIBLE | WS_CHILD;
   ExpectItems(d, {
-      {DIALOG_CLASS_STATIC, SS_LEFT | SS_NOPREFIX | kShown, 7, 7, 81, 16, 0xFFFF, "Tamrel (with Korvel) Lumora", 0},
-      {DIALOG_CLASS_STATIC, SS_BITMAP | kShown, 88, 7, 0, 0, 0xFFFF, "", IDB_LOGO},
-      {DIALOG_CLASS_STATIC, SS_LEFT | kShown, 7, 24, 45, 8, 0xFFFF, "Version 1.84a", 0},
-      {DIALOG_CLASS_STATIC, SS_LEFT | kShown, 7, 41, 80, 8, 0xFFFF, "Text with commentary", 0},
-      {DIALOG_CLASS_BUTTON, BS_OWNERDRAW | WS_TABSTOP | kShown, 7, 58, 100, 8, IDC_VENDOR_LINK,
+      {DIALOG_CLASS_STATIC, SS_LEFT | SS_NOPREFIX | shown, 7, 7, 81, 16, 0xFFFF, "Tamrel (with Korvel) Lumora", 0},
+      {DIALOG_CLASS_STATIC, SS_BITMAP | shown, 88, 7, 0, 0, 0xFFFF, "", IDB_LOGO},
+      {DIALOG_CLASS_STATIC, SS_LEFT | shown, 7, 24, 45, 8, 0xFFFF, "Version 1.84a", 0},
+      {DIALOG_CLASS_STATIC, SS_LEFT | shown, 7, 41, 80, 8, 0xFFFF, "Text with commentary", 0},
+      {DIALOG_CLASS_BUTTON, BS_OWNERDRAW | WS_TABSTOP | shown, 7, 58, 100, 8, IDC_VENDOR_LINK,
        "varnatek.example", 0},
   });
   // The link names the site the updates come from.
+  ASSERT_EQ(d.items.size(), 5u);
   EXPECT_EQ(u"https://" + d.items[4].text, VENDOR_SITE_URL);
 }
 
+// The full-screen dialogs: caption, System 8, size, a popup with a caption,
+// system menu and the caption's OK button.
+TEST(ProgramPack, FullScreenDialogTemplates) {
+  struct Row {
+    uint16_t id;
+    const char* caption;
+    int16_t width, height;
+    size_t items;
+  } rows[] = {{IDD_CHOOSE_FONT, "Choose Font", 152, 167, 5},
+              // No controls: the dialog itself is the index's surface.
+              {IDD_CHOOSE_SECTION, "Choose Section", 160, 160, 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.caption);
+    DialogTemplate d = TemplateOf(r.id);
+    EXPECT_EQ(Narrow(d.caption), r.caption);
+    EXPECT_EQ(d.pointSize, 8);
+    EXPECT_EQ(Narrow(d.face), "System");
+    EXPECT_EQ(d.width, r.width);
+    EXPECT_EQ(d.height, r.height);
+    EXPECT_EQ(d.style, 0x90C80840u);
+    EXPECT_EQ(d.exStyle, 0x80000000u);
+    EXPECT_EQ(d.items.size(), r.items);
+  }
+}
+
+// The font dialog's own boxes hold only until its first WM_SIZE; the button
+// for base 97 is not among them.
+TEST(ProgramPack, ChooseFontTemplate) {
+  DialogTemplate d = TemplateOf(IDD_CHOOSE_FONT);
+  const uint32_t shown = WS_VISIBLE | WS_CHILD;
+  const uint32_t list = LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT | WS_TABSTOP | shown;
+  ExpectItems(d, {
+      {DIALOG_CLASS_LISTBOX, LBS_SORT | list, 7, 7, 107, 94, IDC_FONT_FACES, "", 0},
+      {DIALOG_CLASS_LISTBOX, list, 120, 44, 25, 56, IDC_FONT_SIZES, "", 0},
+      {DIALOG_CLASS_EDIT, ES_MULTILINE | ES_RIGHT | ES_AUTOVSCROLL | WS_BORDER | WS_TABSTOP | shown, 7, 106, 138,
+       50, IDC_FONT_PREVIEW, "", 0},
+      {DIALOG_CLASS_BUTTON, BS_AUTORADIOBUTTON | shown, 116, 19, 29, 10, IDC_BASE_224, "224", 0},
+      {DIALOG_CLASS_BUTTON, BS_AUTORADIOBUTTON | shown, 116, 31, 29, 10, IDC_BASE_5D0, "5D0", 0},
+  });
+}
+
 TEST(ProgramPack, SearchDialogTemplate) {
-  DialogTemplate d = DialogResource(IDD_SEARCH);
+  DialogTemplate d = TemplateOf(IDD_SEARCH);
   EXPECT_EQ(Narrow(d.caption), "Lumora");
   EXPECT_EQ(d.pointSize, 8);
   EXPECT_EQ(Narrow(d.face), "System");
@@ -431,10 +475,11 @@ TEST(ProgramPack, SearchDialogTemplate) {
   EXPECT_EQ(d.height, 131);
   EXPECT_EQ(d.style, static_cast<uint32_t>(WS_POPUP | WS_CAPTION | DS_CENTER | DS_SETFONT));
   EXPECT_EQ(d.exStyle, static_cast<uint32_t>(WS_EX_CAPTIONOKBTN));
+  const uint32_t shown = WS_VISIBLE | WS_CHILD;
   ExpectItems(d, {
-      {DIALOG_CLASS_STATIC, SS_CENTER | SS_NOPREFIX | kShown, 7, 7, 112, 8, 0xFFFF, "Search", 0},
-      {DIALOG_CLASS_EDIT, ES_RIGHT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | kShown, 7, 21, 112, 43, 1013, "", 0},
-      {DIALOG_CLASS_STATIC, SS_BITMAP | kShown, 7, 71, 0, 0, 0xFFFF, "", IDB_KEYBOARD},
+      {DIALOG_CLASS_STATIC, SS_CENTER | SS_NOPREFIX | shown, 7, 7, 112, 8, 0xFFFF, "Search", 0},
+      {DIALOG_CLASS_EDIT, ES_RIGHT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | shown, 7, 21, 112, 43, 1013, "", 0},
+      {DIALOG_CLASS_STATIC, SS_BITMAP | shown, 7, 71, 0, 0, 0xFFFF, "", IDB_KEYBOARD},
   });
 }
 
