@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -38,6 +39,7 @@ class Settings : public MemoryRegistry {
     SearchString[0] = 0;
     BottomSection = 0;
     BottomSectionLastPosition = 0;
+    SurroundingGutter = MenuBarOnBottom = FullScreen = 0;
   }
 };
 
@@ -72,6 +74,77 @@ TEST_F(Settings, StoredValuesAreReadWithTheirLimits) {
   EXPECT_EQ(CurrentArticle, 37);
   EXPECT_EQ(std::string(SearchString), std::string(33, 'b'));
   EXPECT_EQ(LastPosition, 5);
+}
+
+// Each stored value at its edges and of the wrong type: what start-up
+// makes of it. Numbers the panes compute with are bounded; out of range
+// takes the default.
+TEST_F(Settings, StoredValuesAtTheirEdgesAndOfWrongTypes) {
+  struct Row {
+    const char* name;
+    const char16_t* key;
+    const char16_t* value;
+    DWORD type;
+    std::vector<uint8_t> data;
+    std::function<bool()> holds;
+  };
+  auto word = [](DWORD n) {
+    return std::vector<uint8_t>{static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
+                                static_cast<uint8_t>(n >> 24)};
+  };
+  auto face = [](const char16_t* want) { return [want] { return std::u16string(FontSpec.faceName) == want; }; };
+  auto size = [](LONG want) { return [want] { return FontSpec.size == want; }; };
+  auto base = [](LONG want) { return [want] { return FontSpec.letterBase == want; }; };
+  auto search = [](const char* want) {
+    return [want] { return std::memchr(SearchString, 0, SEARCH_STRING_SIZE) != nullptr && std::string(SearchString) == want; };
+  };
+  auto gutter = [](LONG want) { return [want] { return SurroundingGutter == want; }; };
+  const std::string b33(33, 'b');
+  const Row rows[] = {
+      {"a face of one byte", SETTINGS_KEY, u"FontName", REG_BINARY, {0x41}, face(u"A")},
+      {"a face of no bytes", SETTINGS_KEY, u"FontName", REG_SZ, {}, face(u"")},
+      {"a face stored as a word", SETTINGS_KEY, u"FontName", REG_DWORD, word(0x00420041), face(u"AB")},
+      {"the largest size", SETTINGS_KEY, u"FontSize", REG_DWORD, word(0x7FFFFFFF), size(0)},
+      {"the smallest size", SETTINGS_KEY, u"FontSize", REG_DWORD, word(0x80000000), size(0)},
+      {"a size of 144", SETTINGS_KEY, u"FontSize", REG_DWORD, word(144), size(144)},
+      {"a size of -144", SETTINGS_KEY, u"FontSize", REG_DWORD, word(static_cast<DWORD>(-144)), size(-144)},
+      {"a size of 145", SETTINGS_KEY, u"FontSize", REG_DWORD, word(145), size(0)},
+      {"a size as text", SETTINGS_KEY, u"FontSize", REG_SZ, Text(u"18"), size(18)},
+      {"the largest base", SETTINGS_KEY, u"FontAsciiBase", REG_DWORD, word(0x7FFFFFFF), base(1488)},
+      {"a negative base", SETTINGS_KEY, u"FontAsciiBase", REG_DWORD, word(0xFFFFFFFF), base(1488)},
+      {"base 0", SETTINGS_KEY, u"FontAsciiBase", REG_DWORD, word(0), base(1488)},
+      {"base 97", SETTINGS_KEY, u"FontAsciiBase", REG_DWORD, word(97), base(97)},
+      {"base 224", SETTINGS_KEY, u"FontAsciiBase", REG_DWORD, word(224), base(224)},
+      {"letters up to the surrogates", SETTINGS_KEY, u"FontAsciiBase", REG_DWORD, word(0xD800 - 27), base(0xD800 - 27)},
+      {"letters into the surrogates", SETTINGS_KEY, u"FontAsciiBase", REG_DWORD, word(0xD800 - 26), base(1488)},
+      {"letters up to U+FFFD", SETTINGS_KEY, u"FontAsciiBase", REG_DWORD, word(0xFFFE - 27), base(0xFFFE - 27)},
+      {"letters past U+FFFD", SETTINGS_KEY, u"FontAsciiBase", REG_DWORD, word(0xFFFE - 26), base(1488)},
+      {"a pattern of 1,000 bytes", SETTINGS_KEY, u"SearchString", REG_BINARY, std::vector<uint8_t>(1000, 'b'),
+       search(b33.c_str())},
+      {"a pattern stored as UTF-16", SETTINGS_KEY, u"SearchString", REG_SZ, Text(u"ab"), search("a")},
+      {"a pattern stored as a word", SETTINGS_KEY, u"SearchString", REG_DWORD, word(0x00636261), search("abc")},
+      {"a pattern of one byte", SETTINGS_KEY, u"SearchString", REG_BINARY, {'q'}, search("q")},
+      {"positions keep their low 16 bits", SETTINGS_KEY, u"LastPosition", REG_DWORD, word(0xFFFF0003),
+       [] { return LastPosition == 3; }},
+      {"the largest gutter", SWITCHES_KEY, u"SurroundingGutter", REG_DWORD, word(0x7FFFFFFF), gutter(0)},
+      {"a negative gutter", SWITCHES_KEY, u"SurroundingGutter", REG_DWORD, word(0xFFFFFFFF), gutter(0)},
+      {"a gutter of 60", SWITCHES_KEY, u"SurroundingGutter", REG_DWORD, word(60), gutter(60)},
+      {"a gutter of 61", SWITCHES_KEY, u"SurroundingGutter", REG_DWORD, word(61), gutter(0)},
+      {"a switch of -1", SWITCHES_KEY, u"MenuBarOnBottom", REG_DWORD, word(0xFFFFFFFF),
+       [] { return MenuBarOnBottom == 1; }},
+      {"a switch as text", SWITCHES_KEY, u"FullScreen", REG_SZ, Text(u"7"), [] { return FullScreen == 1; }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    PlatformUseRegistryFile("");
+    Clear();
+    Put(r.key, r.value, r.type, r.data);
+    ReadSwitches();
+    ReadLayoutSwitches();
+    LoadSettings();
+    EXPECT_TRUE(r.holds());
+    FreeBookmarks();
+  }
 }
 
 TEST_F(Settings, BottomSectionOutsideTheKnownCodesFallsBackTo12) {
