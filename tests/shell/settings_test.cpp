@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -12,6 +14,8 @@
 
 #include "bookmarks/bookmark_list.h"
 #include "platform/options.h"
+#include "platform/registry_file.h"
+#include "process_folder.h"
 #include "registry_fixture.h"
 #include "shell/shell_state.h"
 
@@ -177,7 +181,9 @@ TEST_F(Settings, SetCurrentArticleResetsThePositionOnlyOnAChange) {
   }
 }
 
-TEST(SettingsFile, SaveWritesInItsOrderAndEndsTheLoop) {
+// The settings reach the file as one write when the loop ends, in their
+// order; until then the file holds what it held.
+TEST_F(Settings, SaveWritesOnceInItsOrderAndEndsTheLoop) {
   fs::path dir = fs::path(::testing::TempDir()) / ("lumora-settings-" + std::to_string(getpid()));
   fs::remove_all(dir);
   PlatformUseRegistryFile((dir / "registry").string());
@@ -185,28 +191,80 @@ TEST(SettingsFile, SaveWritesInItsOrderAndEndsTheLoop) {
   CurrentArticle = 0;
   SearchString[0] = 0;
   LoadSettings();
+  FlushRegistryAtIdle();  // the loop's first wait: the program's path
+  EXPECT_EQ(RegistryValueNames((dir / "registry").string()), std::vector<std::string>{"Program Path"});
   SetCurrentArticle(0);
   std::strcpy(SearchString, "abc");
   std::memcpy(FontSpec.faceName, u"David CLM", sizeof u"David CLM");
   FontSpec.size = 18;
   CurrentArticle = 5;
   AddBookmark();
+  unsigned long writes = TestRegistryWrites();
   SaveSettings();
-
-  std::ifstream in(dir / "registry");
-  std::stringstream text;
-  text << in.rdbuf();
-  std::vector<std::string> names;
-  std::string line;
-  while (std::getline(text, line))
-    if (!line.empty() && line[0] == '"') names.push_back(line.substr(1, line.find('"', 1) - 1));
-  EXPECT_EQ(names, (std::vector<std::string>{"Program Path", "SearchString", "FontName", "FontSize", "FontAsciiBase",
-                                             "Flags", "Lesson", "BottomSection", "Bookmarks"}));
+  EXPECT_EQ(RegistryValueNames((dir / "registry").string()), std::vector<std::string>{"Program Path"});
   MSG m;
-  ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(GetMessageW(&m, nullptr, 0, 0), FALSE);
   EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
   EXPECT_EQ(m.wParam, 0u);
+  EXPECT_EQ(TestRegistryWrites() - writes, 1u);
+  EXPECT_EQ(RegistryValueNames((dir / "registry").string()),
+            (std::vector<std::string>{"Program Path", "SearchString", "FontName", "FontSize", "FontAsciiBase",
+                                      "Flags", "Lesson", "BottomSection", "Bookmarks"}));
   EXPECT_EQ(BookmarkList, nullptr);
   PlatformUseRegistryFile("");
+  fs::remove_all(dir);
+}
+
+// A reader killed at any moment of its save at exit leaves the settings of
+// one run whole: the side, its bookmark and the font size stored together.
+TEST_F(Settings, AKillDuringTheSaveLeavesOneRunsSettingsWhole) {
+  fs::path dir = fs::path(::testing::TempDir()) / ("lumora-settings-kill-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  std::string file = (dir / "registry").string();
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      PlatformUseRegistryFile(file);
+      char c = 'r';
+      if (write(ready[1], &c, 1) != 1) _exit(1);
+      for (WORD run = 0;; ++run) {
+        LoadSettings();
+        FreeBookmarks();
+        CurrentArticle = static_cast<WORD>(1 + 2 * (run % 110));
+        AddBookmark();
+        FontSpec.size = 10 + run % 110;
+        SaveSettings();
+        MSG m;
+        GetMessageW(&m, nullptr, 0, 0);  // the quit message: the loop's end
+      }
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    usleep(static_cast<useconds_t>(500 + round * 200));
+    kill(child, SIGKILL);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    PlatformUseRegistryFile(file);
+    auto lesson = Get(SETTINGS_KEY, u"Lesson");
+    auto bookmarks = Get(SETTINGS_KEY, u"Bookmarks");
+    auto size = Get(SETTINGS_KEY, u"FontSize");
+    if (lesson.second.empty()) {
+      EXPECT_TRUE(bookmarks.second.empty() && size.second.empty()) << "part of the first save";
+    } else {
+      ASSERT_EQ(lesson.second.size(), 4u);
+      ASSERT_EQ(size.second.size(), 4u);
+      unsigned n = lesson.second[0] | lesson.second[1] << 8;
+      EXPECT_EQ(bookmarks.second, (std::vector<uint8_t>{static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), 0, 0}))
+          << "a mix of two saves";
+      EXPECT_EQ(size.second[0], 10 + (n - 1) / 2) << "a mix of two saves";
+    }
+    PlatformUseRegistryFile("");
+  }
   fs::remove_all(dir);
 }

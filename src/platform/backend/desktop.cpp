@@ -412,4 +412,6 @@ bool DesktopDisplayNamed() {
   return false;
 }
 
+void DesktopTakeInputAgain() { TheDesktop().ended = false; }
+
 void DesktopSetScale(int scale) { TheDesktop().requestedScale = std::clamp(scale, 0, kMaxDesktopScale); }

@@ -9,6 +9,7 @@
 #include "platform/entry.h"
 #include "platform/instance/instance.h"
 #include "platform/options.h"
+#include "platform/registry_file.h"
 #include "platform/resource.h"
 #include "platform/gdi/screen.h"
 #include "platform/user.h"
@@ -149,6 +150,13 @@ int PlatformMain(int argc, char** argv, WinMainProc winMain) {
   StartInstanceLayer();  // without it the program runs as if alone
 
   int code = winMain(GetModuleHandleW(nullptr), nullptr, commandLine.data(), SW_SHOW);
+  // The settings saved at the program's end reach the file now, in one write;
+  // on the desktop a failure is shown as well as said on stderr, even when
+  // the window's closing ended the run.
+  if (!FlushRegistry() && std::strcmp(CurrentBackend().name, "desktop") == 0) {
+    DesktopTakeInputAgain();
+    ShowUnsavedRegistry();
+  }
   StopInstanceLayer();
   bool clean = HeadlessFinish();
   CloseBackend();
