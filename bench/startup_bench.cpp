@@ -1,7 +1,9 @@
-// Start-up to the first painted frame on the headless backend: the reader
-// (lumora) beside empty_start, which only starts the platform and shows an
-// empty window. Each iteration spawns the process, which ends at its first
-// present (LUMORA_EXIT_AT_FIRST_PRESENT), and waits for its end.
+// Start-up on the headless backend: the reader (lumora) beside empty_start,
+// which only starts the platform and shows an empty window. Each iteration
+// spawns the process and waits for its end: either at its first present
+// (LUMORA_EXIT_AT_FIRST_PRESENT), or its whole run from start to exit, where
+// the reader reads and writes its registry on a real disk, not a tmpfs, so
+// that what the file's writes cost is counted.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -10,6 +12,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,23 +25,25 @@ namespace {
 // their own, so that a reader the user runs is neither found nor touched.
 class Surroundings {
  public:
-  Surroundings() {
-    char dir[] = "/tmp/lumora-startup-XXXXXX";
-    if (mkdtemp(dir) != nullptr) folder_ = dir;
+  Surroundings(const std::string& under, bool toFirstFrame) {
+    std::string dir = under + "/lumora-startup-XXXXXX";
+    if (mkdtemp(dir.data()) != nullptr) folder_ = dir;
     for (char** e = environ; *e != nullptr; ++e)
-      if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0) env_.push_back(*e);
+      if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0 && std::strncmp(*e, "LUMORA_EXIT_AT_FIRST_PRESENT=", 29) != 0)
+        env_.push_back(*e);
     env_.push_back("XDG_RUNTIME_DIR=" + folder_);
-    env_.push_back("LUMORA_EXIT_AT_FIRST_PRESENT=1");
+    if (toFirstFrame) env_.push_back("LUMORA_EXIT_AT_FIRST_PRESENT=1");
   }
   ~Surroundings() {
     std::error_code ignored;
     if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
   }
   bool Ready() const { return !folder_.empty(); }
+  std::string Registry() const { return folder_ + "/registry"; }
 
   // Runs the program to its end; true when it ended with 0.
   bool Run(const char* program) const {
-    std::vector<std::string> args = {program, "--backend", "headless", "--registry", folder_ + "/registry"};
+    std::vector<std::string> args = {program, "--backend", "headless", "--registry", Registry()};
     std::vector<char*> argv, envp;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     for (const std::string& e : env_) envp.push_back(const_cast<char*>(e.c_str()));
@@ -54,25 +60,56 @@ class Surroundings {
   std::vector<std::string> env_;
 };
 
-void TimeStart(benchmark::State& state, const char* program) {
-  Surroundings s;
+// Untimed, between two runs: the stored position of the main pane made one
+// that the reader's first paint pulls back, so that its exit has a change
+// to save.
+void StoreAPositionPastTheEnd(const std::string& registry) {
+  std::ifstream in(registry);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string s = text.str();
+  const std::string name = "\"LastPosition\"=dword:";
+  size_t at = s.find(name);
+  if (at == std::string::npos) return;
+  s.replace(at + name.size(), 8, "000001f4");
+  std::ofstream(registry) << s;
+}
+
+void TimeStart(benchmark::State& state, const char* program, const std::string& under, bool toFirstFrame,
+               bool changeBetweenRuns = false) {
+  Surroundings s(under, toFirstFrame);
   // Once untimed: the executable's pages come from the disk only this time.
   if (!s.Ready() || !s.Run(program)) {
     state.SkipWithError("the program did not start and end with 0");
     return;
   }
   for (auto _ : state) {
+    if (changeBetweenRuns) {
+      state.PauseTiming();
+      StoreAPositionPastTheEnd(s.Registry());
+      state.ResumeTiming();
+    }
     if (!s.Run(program)) {
-      state.SkipWithError("the program did not end with 0 at its first frame");
+      state.SkipWithError("the program did not end with 0");
       break;
     }
   }
 }
 
-void BM_Start_Reader(benchmark::State& state) { TimeStart(state, LUMORA_PROGRAM); }
-void BM_Start_Empty(benchmark::State& state) { TimeStart(state, EMPTY_START_PROGRAM); }
+void BM_Start_Reader(benchmark::State& state) { TimeStart(state, LUMORA_PROGRAM, "/tmp", true); }
+void BM_Start_Empty(benchmark::State& state) { TimeStart(state, EMPTY_START_PROGRAM, "/tmp", true); }
+// Start to exit: the reader loads its settings, paints, winds up and saves.
+void BM_Run_Reader(benchmark::State& state) { TimeStart(state, LUMORA_PROGRAM, BENCH_DISK_FOLDER, false); }
+void BM_Run_Empty(benchmark::State& state) { TimeStart(state, EMPTY_START_PROGRAM, BENCH_DISK_FOLDER, false); }
+// The same, each run with a changed setting to write at its exit.
+void BM_Run_ReaderSaving(benchmark::State& state) {
+  TimeStart(state, LUMORA_PROGRAM, BENCH_DISK_FOLDER, false, true);
+}
 
 }  // namespace
 
 BENCHMARK(BM_Start_Reader)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Start_Empty)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Run_Reader)->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Run_Empty)->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Run_ReaderSaving)->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
