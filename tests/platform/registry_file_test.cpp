@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "kill_midway.h"
 #include "platform/dialogs.h"
 #include "platform/options.h"
 #include "platform/registry.h"
@@ -201,27 +202,15 @@ TEST_F(RegistryFile, AKillDuringAWriteLeavesAllTheOldValuesOrAllTheNew) {
   fs::path file = folder_ / "registry";
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(ready[0]);
-      PlatformUseRegistryFile(file.string());
-      char c = 'r';
-      if (write(ready[1], &c, 1) != 1) _exit(1);
-      for (DWORD batch = 1;; ++batch) {
-        for (const char16_t* name : {u"A", u"B", u"C", u"D", u"E", u"F", u"G", u"H"}) SetNumber(name, batch);
-        FlushRegistry();
-      }
-    }
-    close(ready[1]);
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    close(ready[0]);
-    usleep(static_cast<useconds_t>(200 + round * 150));
-    kill(child, SIGKILL);
-    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    DWORD batch = 0;
+    ASSERT_TRUE(KillMidway([&] { PlatformUseRegistryFile(file.string()); },
+                           [&] {
+                             ++batch;
+                             for (const char16_t* name : {u"A", u"B", u"C", u"D", u"E", u"F", u"G", u"H"})
+                               SetNumber(name, batch);
+                             FlushRegistry();
+                           },
+                           static_cast<useconds_t>(200 + round * 150)));
     PlatformUseRegistryFile(file.string());
     long a = GetNumber(u"A");
     for (const char16_t* name : {u"B", u"C", u"D", u"E", u"F", u"G", u"H"})

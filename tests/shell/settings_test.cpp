@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "bookmarks/bookmark_list.h"
+#include "kill_midway.h"
 #include "platform/options.h"
 #include "platform/registry_file.h"
 #include "process_folder.h"
@@ -223,33 +222,20 @@ TEST_F(Settings, AKillDuringTheSaveLeavesOneRunsSettingsWhole) {
   std::string file = (dir / "registry").string();
   for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE(round);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(ready[0]);
-      PlatformUseRegistryFile(file);
-      char c = 'r';
-      if (write(ready[1], &c, 1) != 1) _exit(1);
-      for (WORD run = 0;; ++run) {
-        LoadSettings();
-        FreeBookmarks();
-        CurrentArticle = static_cast<WORD>(1 + 2 * (run % 110));
-        AddBookmark();
-        FontSpec.size = 10 + run % 110;
-        SaveSettings();
-        MSG m;
-        GetMessageW(&m, nullptr, 0, 0);  // the quit message: the loop's end
-      }
-    }
-    close(ready[1]);
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    close(ready[0]);
-    usleep(static_cast<useconds_t>(500 + round * 200));
-    kill(child, SIGKILL);
-    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    WORD run = 0;
+    ASSERT_TRUE(KillMidway([&] { PlatformUseRegistryFile(file); },
+                           [&] {
+                             LoadSettings();
+                             FreeBookmarks();
+                             CurrentArticle = static_cast<WORD>(1 + 2 * (run % 110));
+                             AddBookmark();
+                             FontSpec.size = 10 + run % 110;
+                             ++run;
+                             SaveSettings();
+                             MSG m;
+                             GetMessageW(&m, nullptr, 0, 0);  // the quit message: the loop's end
+                           },
+                           static_cast<useconds_t>(500 + round * 200)));
     PlatformUseRegistryFile(file);
     auto lesson = Get(SETTINGS_KEY, u"Lesson");
     auto bookmarks = Get(SETTINGS_KEY, u"Bookmarks");
