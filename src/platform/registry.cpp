@@ -812,7 +812,7 @@ void ShowUnsavedRegistry() {
     if (!ReadUtf8(text, &i, &c)) ++i;  // a path need not be UTF-8
     AppendUtf16(c, &unicode);
   }
-  MessageBoxW(nullptr, unicode.c_str(), u"Lumora", MB_OK | MB_ICONSTOP);
+  MessageBoxW(nullptr, unicode.c_str(), u"Settings not saved", MB_OK | MB_ICONSTOP);
 }
 
 unsigned long TestRegistryWrites() { return TheRegistry().writes; }

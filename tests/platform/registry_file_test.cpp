@@ -378,7 +378,7 @@ TEST_F(RegistryFile, AFailedWriteKeepsTheOldFileAndSaysSoOnce) {
       TestClearMessageBoxes();
       ShowUnsavedRegistry();
       const auto& boxes = TestMessageBoxes();
-      if (boxes.size() != 1 || boxes[0].caption != u"Lumora" || boxes[0].flags != (MB_OK | MB_ICONSTOP)) return 3;
+      if (boxes.size() != 1 || boxes[0].caption != u"Settings not saved" || boxes[0].flags != (MB_OK | MB_ICONSTOP)) return 3;
       std::u16string text = boxes[0].text;
       if (text.find(u"could not be saved") == std::u16string::npos) return 4;
       return 0;
