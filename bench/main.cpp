@@ -16,6 +16,11 @@ int main(int argc, char** argv) {
   reporter.AddCost("BM_View_PaintPane", "BM_View_Layout", 0);
   // The reader's start to its first frame, beside a platform start that paints an empty window.
   reporter.AddCost("BM_Start_Reader/iterations:20/real_time", "BM_Start_Empty/iterations:20/real_time", 1.5);
+  // Another book compiled at start, beside the built-in book.
+  reporter.AddCost("BM_Start_ReaderWithSharedBook/iterations:20/real_time", "BM_Start_Reader/iterations:20/real_time",
+                   0);
+  // The very first start adds the font dialog, its faces listed, to that frame.
+  reporter.AddCost("BM_Start_FirstTime/iterations:20/real_time", "BM_Start_Reader/iterations:20/real_time", 0);
   // Its whole run with the registry on a real disk, settings read and saved.
   reporter.AddCost("BM_Run_Reader/iterations:40/real_time", "BM_Run_Empty/iterations:40/real_time", 1.3);
   // And with a changed setting to save at exit: one write of the whole file,

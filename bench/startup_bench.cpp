@@ -1,9 +1,13 @@
 // Start-up on the headless backend: the reader (lumora) beside empty_start,
 // which only starts the platform and shows an empty window. Each iteration
 // spawns the process and waits for its end: either at its first present
-// (LUMORA_EXIT_AT_FIRST_PRESENT), or its whole run from start to exit, where
-// the reader reads and writes its registry on a real disk, not a tmpfs, so
-// that what the file's writes cost is counted.
+// (LUMORA_EXIT_AT_FIRST_PRESENT), or its whole run from start to exit.
+// To the first frame: the reader's very first start, whose first frame holds
+// the font dialog over it, beside a start with a face chosen before; and the
+// reader with the shared book compiled at start (--book) beside the reader
+// with its built-in book. Start to exit: the reader reads and writes its
+// registry on a real disk, not a tmpfs, so that what the file's writes cost
+// is counted.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -17,6 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/options.h"
+#include "platform/registry.h"
+#include "settings/program_state.h"
+
 extern char** environ;
 
 namespace {
@@ -25,9 +33,12 @@ namespace {
 // their own, so that a reader the user runs is neither found nor touched.
 class Surroundings {
  public:
-  Surroundings(const std::string& under, bool toFirstFrame) {
+  // `under`: the folder to make them in. `face`: the face a reader chose at
+  // an earlier start; none for the very first start, which asks for one.
+  Surroundings(const std::string& under, const char16_t* face, bool toFirstFrame) {
     std::string dir = under + "/lumora-startup-XXXXXX";
     if (mkdtemp(dir.data()) != nullptr) folder_ = dir;
+    if (face != nullptr && !folder_.empty() && !StoreFace(face)) folder_.clear();
     for (char** e = environ; *e != nullptr; ++e)
       if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0 && std::strncmp(*e, "LUMORA_EXIT_AT_FIRST_PRESENT=", 29) != 0)
         env_.push_back(*e);
@@ -42,8 +53,9 @@ class Surroundings {
   std::string Registry() const { return folder_ + "/registry"; }
 
   // Runs the program to its end; true when it ended with 0.
-  bool Run(const char* program) const {
+  bool Run(const char* program, const std::vector<std::string>& more = {}) const {
     std::vector<std::string> args = {program, "--backend", "headless", "--registry", Registry()};
+    args.insert(args.end(), more.begin(), more.end());
     std::vector<char*> argv, envp;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     for (const std::string& e : env_) envp.push_back(const_cast<char*>(e.c_str()));
@@ -56,6 +68,20 @@ class Surroundings {
   }
 
  private:
+  bool StoreFace(const char16_t* face) const {
+    PlatformUseRegistryFile(Registry());
+    HKEY key = nullptr;
+    bool stored =
+        RegCreateKeyExW(HKEY_CURRENT_USER, SETTINGS_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
+            ERROR_SUCCESS &&
+        RegSetValueExW(key, u"FontName", 0, REG_SZ, reinterpret_cast<const BYTE*>(face),
+                       static_cast<DWORD>((std::char_traits<char16_t>::length(face) + 1) * sizeof(char16_t))) ==
+            ERROR_SUCCESS;
+    if (key != nullptr) RegCloseKey(key);
+    PlatformUseRegistryFile("");  // the face reaches the file
+    return stored;
+  }
+
   std::string folder_;
   std::vector<std::string> env_;
 };
@@ -75,41 +101,76 @@ void StoreAPositionPastTheEnd(const std::string& registry) {
   std::ofstream(registry) << s;
 }
 
-void TimeStart(benchmark::State& state, const char* program, const std::string& under, bool toFirstFrame,
-               bool changeBetweenRuns = false) {
-  Surroundings s(under, toFirstFrame);
+struct Timing {
+  const char16_t* face = u"David CLM";
+  std::vector<std::string> more;      // program arguments
+  std::string under = "/tmp";         // where its registry lives
+  bool toFirstFrame = true;           // else start to exit
+  bool changeBetweenRuns = false;     // a setting to save at each exit
+};
+
+void TimeStart(benchmark::State& state, const char* program, const Timing& t) {
+  Surroundings s(t.under, t.face, t.toFirstFrame);
   // Once untimed: the executable's pages come from the disk only this time.
-  if (!s.Ready() || !s.Run(program)) {
+  if (!s.Ready() || !s.Run(program, t.more)) {
     state.SkipWithError("the program did not start and end with 0");
     return;
   }
   for (auto _ : state) {
-    if (changeBetweenRuns) {
+    if (t.changeBetweenRuns) {
       state.PauseTiming();
       StoreAPositionPastTheEnd(s.Registry());
       state.ResumeTiming();
     }
-    if (!s.Run(program)) {
+    if (!s.Run(program, t.more)) {
       state.SkipWithError("the program did not end with 0");
       break;
     }
   }
 }
 
-void BM_Start_Reader(benchmark::State& state) { TimeStart(state, LUMORA_PROGRAM, "/tmp", true); }
-void BM_Start_Empty(benchmark::State& state) { TimeStart(state, EMPTY_START_PROGRAM, "/tmp", true); }
-// Start to exit: the reader loads its settings, paints, winds up and saves.
-void BM_Run_Reader(benchmark::State& state) { TimeStart(state, LUMORA_PROGRAM, BENCH_DISK_FOLDER, false); }
-void BM_Run_Empty(benchmark::State& state) { TimeStart(state, EMPTY_START_PROGRAM, BENCH_DISK_FOLDER, false); }
-// The same, each run with a changed setting to write at its exit.
-void BM_Run_ReaderSaving(benchmark::State& state) {
-  TimeStart(state, LUMORA_PROGRAM, BENCH_DISK_FOLDER, false, true);
+Timing FirstStart() {
+  Timing t;
+  t.face = nullptr;
+  return t;
 }
+Timing WithArguments(std::vector<std::string> more) {
+  Timing t;
+  t.more = std::move(more);
+  return t;
+}
+Timing StartToExit(bool firstStart, bool changeBetweenRuns) {
+  Timing t = firstStart ? FirstStart() : Timing();
+  t.under = BENCH_DISK_FOLDER;
+  t.toFirstFrame = false;
+  t.changeBetweenRuns = changeBetweenRuns;
+  return t;
+}
+
+void BM_Start_Reader(benchmark::State& state) { TimeStart(state, LUMORA_PROGRAM, Timing()); }
+void BM_Start_Empty(benchmark::State& state) { TimeStart(state, EMPTY_START_PROGRAM, FirstStart()); }
+// Never saved (it ends at its first frame), so every iteration is a first start.
+void BM_Start_FirstTime(benchmark::State& state) { TimeStart(state, LUMORA_PROGRAM, FirstStart()); }
+void BM_Start_ReaderWithSharedBook(benchmark::State& state) {
+  const std::string book = LUMORA_SHARED_BOOKS "/avot-tosafot-yom-tov.book";
+  if (!std::filesystem::exists(book)) {
+    state.SkipWithError("no shared book");
+    return;
+  }
+  TimeStart(state, LUMORA_PROGRAM, WithArguments({"--book", book}));
+}
+// Start to exit: the reader loads its settings, paints, winds up and saves.
+void BM_Run_Reader(benchmark::State& state) { TimeStart(state, LUMORA_PROGRAM, StartToExit(false, false)); }
+void BM_Run_Empty(benchmark::State& state) { TimeStart(state, EMPTY_START_PROGRAM, StartToExit(true, false)); }
+// The same, each run with a changed setting to write at its exit.
+void BM_Run_ReaderSaving(benchmark::State& state) { TimeStart(state, LUMORA_PROGRAM, StartToExit(false, true)); }
 
 }  // namespace
 
 BENCHMARK(BM_Start_Reader)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Start_Empty)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Start_FirstTime)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Start_ReaderWithSharedBook)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Run_Reader)->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Run_Empty)->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Run_ReaderSaving)->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -40,12 +40,13 @@ const LONG kLargestFontSize = 144;
 const LONG kLargestGutter = 60;
 
 // A letter base whose 27 letters are characters: from the space up, short
-// of the surrogates and of the last two units, which are no characters.
+// of the surrogates and of the last two units, which are no characters; or
+// 0, which the font dialog makes 1488 when it opens.
 LONG ValidLetterBase(LONG base) {
   const LONG kLetters = 27;
   bool below = base >= 0x20 && base <= 0xD800 - kLetters;
   bool above = base >= 0xE000 && base <= 0xFFFE - kLetters;
-  return below || above ? base : 1488;
+  return base == 0 || below || above ? base : 1488;
 }
 
 }  // namespace

@@ -121,3 +121,39 @@ void EscapeQueryText(WCHAR* url, int* length, const WCHAR* text);
 void OpenUrl(HWND window, LPCWSTR url);
 void OpenVendorSite(HWND window);
 void CheckForUpdates(HWND window);
+
+// The Choose Font dialog (font_dialog.cpp). It edits the FontSpec it is
+// given, on OK only; a letter base of 0 becomes 1488 when it opens.
+struct FaceRecord {
+  FaceRecord* next;
+  WCHAR faceName[LF_FACESIZE];
+  BYTE charSet;       // HEBREW_CHARSET for a face with the Hebrew letters
+  BYTE firstOfBlock;  // records come in blocks, freed through their first
+};
+
+// One set for the program, from WM_INITDIALOG to the closing button.
+struct FontDialogState {
+  FaceRecord* faces;       // in enumeration order
+  FaceRecord** faceTail;   // where the next record is hung
+  FaceRecord* nextRecord;  // the next free record of the current block
+  int recordsLeft;         // in that block
+  HFONT previewFont;       // on the preview, owned by the dialog
+  LOGFONTW description;    // only the face name and height, from the lists
+  struct FontSpec* spec;
+};
+extern FontDialogState FontDialog;
+
+#define FONT_BASE_CHANGED 0
+#define FONT_APPLY 1
+#define FONT_LIST_CHANGED 2
+
+// Runs dialog 105 modally over owner on spec: IDOK, IDCANCEL, or -1 when
+// the dialog could not be made.
+int RunFontDialog(HWND owner, struct FontSpec* spec);
+BOOL FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+void InitFontDialog(HWND dialog, struct FontSpec* spec);
+void UpdateFontChoice(HWND dialog, int mode);
+void SetPreviewLetters(HWND dialog, LONG base);
+int AddFaceRecord(const LOGFONTW* face, const TEXTMETRICW* metrics, DWORD type, LPARAM param);
+void ResetFaceList();
+void FreeFaceList();

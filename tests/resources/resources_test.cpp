@@ -21,6 +21,7 @@
 #include "platform/resource_pack.h"
 #include "platform/window/testing.h"
 #include "platform/window/ui_resources.h"
+#include "png_picture.h"
 #include "shell/resource_ids.h"
 
 namespace {
@@ -105,7 +106,8 @@ TEST(ProgramPack, HoldsEveryBookResourceUnchangedBesideTheInterface) {
               {kBitmap, IDB_INDEX_ICONS + 2},
               {kIcon, IDI_PROGRAM},
               {kAccelerator, IDA_MAIN},
-              {kDialog, IDD_ABOUT}});
+              {kDialog, IDD_ABOUT},
+              {kDialog, IDD_CHOOSE_FONT}});
   EXPECT_EQ(Keys(Program().view), all);
 }
 
@@ -320,43 +322,65 @@ TEST(ProgramPack, IconIsAnOpaquePictureWithClearCorners) {
   EXPECT_GE(opaque.size(), 3u);
 }
 
-DialogTemplate AboutTemplate() {
-  std::vector<uint8_t> bytes = Program().Get(kDialog, IDD_ABOUT);
+// The desktop's icons, one a size, drawn by the build: at 32 the program's
+// icon itself; at every other size a picture of its own, with clear corners
+// and an opaque middle, smoothed edges, and (twice as large or more) not
+// the 32 one stretched: its blocks of pixels differ within.
+TEST(DesktopIcons, EachSizeIsDrawnAtThatSize) {
+  std::vector<uint8_t> bytes = Program().Get(kIcon, IDI_PROGRAM);
+  IconImage icon;
+  std::string error;
+  ASSERT_TRUE(DecodeIconResource(bytes.data(), bytes.size(), &icon, &error)) << error;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    SCOPED_TRACE(size);
+    Picture p;
+    std::string name = std::to_string(size) + "x" + std::to_string(size);
+    ASSERT_TRUE(ReadPng(LUMORA_ICON_DIR "/" + name + "/apps/lumora.png", &p, true));
+    ASSERT_EQ(p.width, size);
+    ASSERT_EQ(p.height, size);
+    auto alpha = [&p](int x, int y) { return static_cast<unsigned long>(p.At(x, y)) >> 24; };
+    for (int x : {0, size - 1})
+      for (int y : {0, size - 1}) EXPECT_EQ(alpha(x, y), 0u) << x << "," << y;
+    EXPECT_EQ(alpha(size / 2, size / 2), 255u);
+    if (size == 32) {
+      for (int i = 0; i < 32 * 32; ++i)
+        ASSERT_EQ(static_cast<uint32_t>(p.At(i % 32, i / 32)), icon.pixels[i]) << "pixel " << i;
+      continue;
+    }
+    int partly = 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) partly += alpha(x, y) != 0 && alpha(x, y) != 255;
+    EXPECT_GT(partly, 0) << "no smoothed edge";
+    if (size >= 64) {
+      int step = size / 32, mixed = 0;
+      for (int y = 0; y + step <= size; y += step)
+        for (int x = 0; x + step <= size; x += step)
+          for (int k = 1; k < step * step; ++k) mixed += p.At(x + k % step, y + k / step) != p.At(x, y);
+      EXPECT_GT(mixed, size) << "the 32 icon stretched";
+    }
+  }
+}
+
+DialogTemplate TemplateOf(uint16_t id) {
+  std::vector<uint8_t> bytes = Program().Get(kDialog, id);
   DialogTemplate d;
   std::string error;
   EXPECT_TRUE(DecodeDialogTemplate(bytes.data(), bytes.size(), &d, &error)) << error;
   return d;
 }
 
-TEST(ProgramPack, AboutBoxTemplate) {
-  DialogTemplate d = AboutTemplate();
-  EXPECT_EQ(Narrow(d.caption), "Lumora");
-  EXPECT_EQ(d.pointSize, 8);
-  EXPECT_EQ(Narrow(d.face), "System");
-  EXPECT_EQ(d.width, 130);
-  EXPECT_EQ(d.height, 85);
-  EXPECT_EQ(d.style, static_cast<uint32_t>(WS_POPUP | WS_CAPTION | DS_CENTER | DS_SETFONT));
-  EXPECT_EQ(d.exStyle, static_cast<uint32_t>(WS_EX_CAPTIONOKBTN));
+struct Item {
+  uint16_t cls;
+  uint32_t style;
+  int16_t x, y, width, height;
+  uint16_t id;
+  const char* text;
+  uint16_t resource;
+};
 
-  struct Item {
-    uint16_t cls;
-    uint32_t style;
-    int16_t x, y, width, height;
-    uint16_t id;
-    const char* text;
-    uint16_t resource;
-  };
-  const uint32_t shown = WS_VISIBLE | WS_CHILD;
-  const Item items[] = {
-      {DIALOG_CLASS_STATIC, SS_LEFT | SS_NOPREFIX | shown, 7, 7, 81, 16, 0xFFFF, "Tamrel (with Korvel) Lumora", 0},
-      {DIALOG_CLASS_STATIC, SS_BITMAP | shown, 88, 7, 0, 0, 0xFFFF, "", IDB_LOGO},
-      {DIALOG_CLASS_STATIC, SS_LEFT | shown, 7, 24, 45, 8, 0xFFFF, "Version 1.84a", 0},
-      {DIALOG_CLASS_STATIC, SS_LEFT | shown, 7, 41, 80, 8, 0xFFFF, "Text with commentary", 0},
-      {DIALOG_CLASS_BUTTON, BS_OWNERDRAW | WS_TABSTOP | shown, 7, 58, 100, 8, IDC_VENDOR_LINK,
-       "varnatek.example", 0},
-  };
-  ASSERT_EQ(d.items.size(), std::size(items));
-  for (size_t i = 0; i < std::size(items); ++i) {
+void ExpectItems(const DialogTemplate& d, const std::vector<Item>& items) {
+  ASSERT_EQ(d.items.size(), items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
     SCOPED_TRACE(i);
     const DialogItem& got = d.items[i];
     const Item& want = items[i];
@@ -371,8 +395,54 @@ TEST(ProgramPack, AboutBoxTemplate) {
     EXPECT_EQ(Narrow(got.text), want.text);
     EXPECT_EQ(got.resourceId, want.resource);
   }
+}
+
+TEST(ProgramPack, AboutBoxTemplate) {
+  DialogTemplate d = TemplateOf(IDD_ABOUT);
+  EXPECT_EQ(Narrow(d.caption), "Lumora");
+  EXPECT_EQ(d.pointSize, 8);
+  EXPECT_EQ(Narrow(d.face), "System");
+  EXPECT_EQ(d.width, 130);
+  EXPECT_EQ(d.height, 85);
+  EXPECT_EQ(d.style, static_cast<uint32_t>(WS_POPUP | WS_CAPTION | DS_CENTER | DS_SETFONT));
+  EXPECT_EQ(d.exStyle, static_cast<uint32_t>(WS_EX_CAPTIONOKBTN));
+
+  const uint32_t shown = WS_VISIBLE | WS_CHILD;
+  ExpectItems(d, {
+      {DIALOG_CLASS_STATIC, SS_LEFT | SS_NOPREFIX | shown, 7, 7, 81, 16, 0xFFFF, "Tamrel (with Korvel) Lumora", 0},
+      {DIALOG_CLASS_STATIC, SS_BITMAP | shown, 88, 7, 0, 0, 0xFFFF, "", IDB_LOGO},
+      {DIALOG_CLASS_STATIC, SS_LEFT | shown, 7, 24, 45, 8, 0xFFFF, "Version 1.84a", 0},
+      {DIALOG_CLASS_STATIC, SS_LEFT | shown, 7, 41, 80, 8, 0xFFFF, "Text with commentary", 0},
+      {DIALOG_CLASS_BUTTON, BS_OWNERDRAW | WS_TABSTOP | shown, 7, 58, 100, 8, IDC_VENDOR_LINK,
+       "varnatek.example", 0},
+  });
   // The link names the site the updates come from.
+  ASSERT_EQ(d.items.size(), 5u);
   EXPECT_EQ(u"https://" + d.items[4].text, VENDOR_SITE_URL);
+}
+
+// The dialog's own boxes hold only until its first WM_SIZE; the button for
+// base 97 is not among them.
+TEST(ProgramPack, ChooseFontTemplate) {
+  DialogTemplate d = TemplateOf(IDD_CHOOSE_FONT);
+  EXPECT_EQ(Narrow(d.caption), "Choose Font");
+  EXPECT_EQ(d.pointSize, 8);
+  EXPECT_EQ(Narrow(d.face), "System");
+  EXPECT_EQ(d.width, 152);
+  EXPECT_EQ(d.height, 167);
+  EXPECT_EQ(d.style, 0x90C80840u);
+  EXPECT_EQ(d.exStyle, 0x80000000u);
+
+  const uint32_t shown = WS_VISIBLE | WS_CHILD;
+  const uint32_t list = LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT | WS_TABSTOP | shown;
+  ExpectItems(d, {
+      {DIALOG_CLASS_LISTBOX, LBS_SORT | list, 7, 7, 107, 94, IDC_FONT_FACES, "", 0},
+      {DIALOG_CLASS_LISTBOX, list, 120, 44, 25, 56, IDC_FONT_SIZES, "", 0},
+      {DIALOG_CLASS_EDIT, ES_MULTILINE | ES_RIGHT | ES_AUTOVSCROLL | WS_BORDER | WS_TABSTOP | shown, 7, 106, 138,
+       50, IDC_FONT_PREVIEW, "", 0},
+      {DIALOG_CLASS_BUTTON, BS_AUTORADIOBUTTON | shown, 116, 19, 29, 10, IDC_BASE_224, "224", 0},
+      {DIALOG_CLASS_BUTTON, BS_AUTORADIOBUTTON | shown, 116, 31, 29, 10, IDC_BASE_5D0, "5D0", 0},
+  });
 }
 
 // The resources at work on the headless screen, as the shell uses them.

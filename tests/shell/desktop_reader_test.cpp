@@ -1,6 +1,9 @@
 // The reader on the desktop backend, on Xvfb: its window shows the device's
-// screen with the reader on it, and Ctrl+Q ends it through its exit path.
-// With LUMORA_WRITE_DOCS=1 the window's picture goes to docs/.
+// screen with the reader on it, and Ctrl+Q ends it through its exit path;
+// the wheel scrolls the pane under the pointer; the window keeps its size
+// and place between runs; the face chosen in the font dialog is the face on
+// screen; a save that fails is shown before the reader ends. With
+// LUMORA_WRITE_DOCS=1 the window's pictures go to docs/.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,12 +11,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/desktop/desktop_fixture.h"
 #include "process_folder.h"
+#include "settings/program_state.h"
 
 namespace {
 
@@ -31,26 +37,132 @@ int RedLineRow(const Geometry& g, int x) {
   return -1;
 }
 
+constexpr long kSelectionBlue = 0x0050C8;  // a list's selected row
+
+// Waits (only so long, against a hang) until `ready` holds.
+bool Await(const std::function<bool()>& ready) {
+  for (int i = 0; i < 1500; ++i) {
+    if (ready()) return true;
+    usleep(20000);
+  }
+  return false;
+}
+
+// The Choose Font dialog covers the reader: its face list shows a selected
+// row, and no red line is left.
+bool FontDialogShown(const Geometry& g) {
+  std::vector<uint32_t> column = ScreenPart({g.x + 100 * kScale, g.y + 50 * kScale, 1, 150 * kScale});
+  return std::find(column.begin(), column.end(), kSelectionBlue) != column.end() && RedLineRow(g, 100) < 0;
+}
+
+bool ReaderShown(const Geometry& g) {
+  return ScreenPixel(g.x + 1, g.y + 1) == kTaskbarNavy && RedLineRow(g, 100) > kTaskbarHeight &&
+         !FontDialogShown(g);
+}
+
+// The upper pane's text, once two looks in a row agree.
+std::vector<uint32_t> UpperPane(const Geometry& g) {
+  int line = RedLineRow(g, 100);
+  Geometry part{g.x, g.y + (kTaskbarHeight + 1) * kScale, 200 * kScale, (line - kTaskbarHeight - 1) * kScale};
+  std::vector<uint32_t> last;
+  for (int i = 0; i < 100; ++i) {
+    std::vector<uint32_t> now = ScreenPart(part);
+    if (!now.empty() && now == last) break;
+    last = now;
+    usleep(50000);
+  }
+  return last;
+}
+
+void SaveForDocs(const Geometry& g, const char* name) {
+  const char* docs = std::getenv("LUMORA_WRITE_DOCS");
+  if (docs == nullptr || std::string(docs) != "1") return;
+  std::string why;
+  EXPECT_TRUE(SaveScreenPng(std::string(LUMORA_SOURCE_DIR) + "/docs/" + name, g, &why)) << why;
+}
+
+void Keys(const std::string& window, const std::vector<std::string>& keys) {
+  EXPECT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", window}, false).code, 0);
+  std::vector<std::string> argv{"xdotool", "key", "--delay", "30"};
+  argv.insert(argv.end(), keys.begin(), keys.end());
+  EXPECT_EQ(RunProgram(argv, false).code, 0);
+}
+
+// The values of one key of a registry file, as the file writes them
+// ("dword:00000003"), by name.
+std::map<std::string, std::string> KeyValues(const std::string& file, const std::string& key) {
+  std::map<std::string, std::string> values;
+  std::ifstream in(file);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] == '[') inside = line == "[" + key + "]";
+    size_t end = line.find("\"=");
+    if (inside && !line.empty() && line[0] == '"' && end != std::string::npos)
+      values[line.substr(1, end - 1)] = line.substr(end + 2);
+  }
+  return values;
+}
+
+std::string Dword(unsigned v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "dword:%08x", v);
+  return text;
+}
+
+// Runs xdotool with these arguments; true when it did what it was asked.
+bool Xdotool(std::vector<std::string> args) {
+  args.insert(args.begin(), "xdotool");
+  return RunProgram(args, false).code == 0;
+}
+
+// Waits for the reader's first frame in its window (it may show before the
+// frame reaches it): the red line under the upper pane, on its device row;
+// -1 when it never came.
+int WaitForPanes(const Geometry& g) {
+  for (int i = 0; i < 500 && ScreenPixel(g.x + 1, g.y + 1) != kTaskbarNavy; ++i) usleep(20000);
+  int line = -1;
+  for (int i = 0; i < 40 && line < 0; ++i) {
+    line = RedLineRow(g, 100);
+    if (line < 0) usleep(50000);
+  }
+  return line;
+}
+
+// Waits until the window has this geometry, as the window system reports it.
+bool WaitForGeometry(const std::string& window, const Geometry& want) {
+  for (int i = 0; i < 200; ++i) {
+    Geometry g = GeometryOf(window);
+    if (g.x == want.x && g.y == want.y && g.width == want.width && g.height == want.height) return true;
+    usleep(25000);
+  }
+  return false;
+}
+
+// The reader at twice the device's size with a registry file of its own in
+// the folder, a face chosen before (no font dialog over the reader); its
+// window once it shows (empty when it never did).
+std::string StartReaderWindow(const ProcessFolder& folder, pid_t* reader) {
+  if (!StoreRegistryText(folder.File("registry"), SETTINGS_KEY, u"FontName", u"David CLM")) return "";
+  *reader = StartProgram({LUMORA_PROGRAM, "--backend", "desktop", "--scale", std::to_string(kScale), "--registry",
+                          folder.File("registry")});
+  return *reader > 0 ? FindWindow("^Lumora$") : "";
+}
+
+const char kReaderKey[] = "Software\\Varnatek\\Lumora";
+const char kPlaceKey[] = "Platform\\Desktop";
+
 TEST_F(DesktopTest, TheReaderShowsItsPanesAndEndsWithCtrlQ) {
   ProcessFolder folder;
   ASSERT_TRUE(folder.Made());
   std::string registry = folder.File("registry");
-  pid_t reader = StartProgram({LUMORA_PROGRAM, "--backend", "desktop", "--scale", std::to_string(kScale),
-                               "--registry", registry});
-  ASSERT_GT(reader, 0);
-  std::string window = FindWindow("^Lumora$");
+  pid_t reader = -1;
+  std::string window = StartReaderWindow(folder, &reader);
   ASSERT_FALSE(window.empty());
   Geometry g = GeometryOf(window);
   EXPECT_EQ(g.width, 240 * kScale);
   EXPECT_EQ(g.height, 320 * kScale);
 
-  // The window may show before the reader's first frame reaches it.
-  for (int i = 0; i < 500 && ScreenPixel(g.x + 1, g.y + 1) != kTaskbarNavy; ++i) usleep(20000);
-  int line = -1;
-  for (int i = 0; i < 20 && line < 0; ++i) {
-    line = RedLineRow(g, 100);
-    if (line < 0) usleep(50000);
-  }
+  int line = WaitForPanes(g);
   ASSERT_GT(line, kTaskbarHeight) << "no red line under the upper pane";
   EXPECT_LT(line, 320 - kTaskbarHeight) << "the lower pane has no room";
   for (int x : {0, 120, 239}) {
@@ -96,7 +208,7 @@ TEST_F(DesktopTest, ASaveThatFailsIsShownBeforeTheReaderEnds) {
     ASSERT_NE(mkdtemp(made), nullptr);
     std::filesystem::path settings = made;
     std::string registry = (settings / "registry").string();
-    const std::string before = "[Software\\Varnatek\\Lumora]\n\"Flags\"=dword:d1140040\n";
+    const std::string before = "[Software\\Varnatek\\Lumora]\n\"FontName\"=sz:\"David CLM\"\n";
     std::ofstream(registry) << before;
     chmod(registry.c_str(), 0644);
     chmod(settings.c_str(), 0555);
@@ -133,3 +245,141 @@ TEST_F(DesktopTest, ASaveThatFailsIsShownBeforeTheReaderEnds) {
 }
 
 }  // namespace
+
+// xdotool's buttons 4 and 5 turn the wheel a notch up and down: the pane
+// under the pointer moves three lines a notch and becomes the active one;
+// where the panes stood at the end is what the reader stores.
+TEST_F(DesktopTest, TheWheelScrollsThePaneUnderThePointer) {
+  ProcessFolder folder;
+  ASSERT_TRUE(folder.Made());
+  std::string registry = folder.File("registry");
+  pid_t reader = -1;
+  std::string window = StartReaderWindow(folder, &reader);
+  ASSERT_FALSE(window.empty());
+  int line = WaitForPanes(GeometryOf(window));
+  ASSERT_GT(line, kTaskbarHeight + 40);
+  auto at = [&](int deviceRow) { return std::to_string(deviceRow * kScale); };
+  struct Turn {
+    int row;  // device row under the pointer
+    const char* button;
+  } turns[] = {
+      {line - 40, "5"}, {line - 40, "5"}, {line + 40, "5"}, {line - 40, "4"}, {line + 40, "5"}, {line + 40, "5"},
+  };
+  for (const Turn& t : turns) {
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window, "200", at(t.row)}));
+    ASSERT_TRUE(Xdotool({"click", t.button}));
+  }
+  // The lower pane turned last: it is the active one, and the keys move it.
+  ASSERT_TRUE(Xdotool({"windowfocus", "--sync", window}));
+  ASSERT_TRUE(Xdotool({"key", "--delay", "30", "Down", "ctrl+q"}));
+  EXPECT_EQ(FinishProgram(reader, 60), 0);
+  std::map<std::string, std::string> stored = KeyValues(registry, kReaderKey);
+  EXPECT_EQ(stored["LastPosition"], Dword(3)) << "two notches down and one up in the upper pane";
+  EXPECT_EQ(stored["BottomSectionLastPosition"], Dword(10)) << "three notches down and a line in the lower pane";
+}
+
+// The window's size and place at the end of a run come back at the next
+// start, kept in the platform's own key of the registry file, apart from
+// the reader's values; options given at start win over them.
+TEST_F(DesktopTest, TheWindowKeepsItsSizeAndPlaceBetweenRuns) {
+  ProcessFolder folder;
+  ASSERT_TRUE(folder.Made());
+  std::string registry = folder.File("registry");
+  struct Run {
+    const char* name;
+    std::vector<std::string> options;
+    Geometry atStart;     // x and y -1: wherever the window came
+    Geometry moveTo;      // -1: left as it came
+    std::map<std::string, std::string> place;  // stored at the end
+  } runs[] = {
+      {"first run, moved and made larger", {}, {-1, -1, 480, 640}, {120, 40, 600, 700},
+       {{"Left", Dword(120)}, {"Top", Dword(40)}, {"Scale", Dword(2)}, {"Screen Width", Dword(300)},
+        {"Screen Height", Dword(350)}, {"Maximized", Dword(0)}}},
+      {"second run, left alone", {}, {120, 40, 600, 700}, {-1, -1, -1, -1},
+       {{"Left", Dword(120)}, {"Top", Dword(40)}, {"Scale", Dword(2)}, {"Screen Width", Dword(300)},
+        {"Screen Height", Dword(350)}, {"Maximized", Dword(0)}}},
+      {"the options win", {"--screen", "240x320", "--scale", "1"}, {120, 40, 240, 320}, {-1, -1, -1, -1},
+       {{"Left", Dword(120)}, {"Top", Dword(40)}, {"Scale", Dword(1)}, {"Screen Width", Dword(240)},
+        {"Screen Height", Dword(320)}, {"Maximized", Dword(0)}}},
+  };
+  ASSERT_TRUE(StoreRegistryText(registry, SETTINGS_KEY, u"FontName", u"David CLM"));
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.name);
+    std::vector<std::string> argv = {LUMORA_PROGRAM, "--backend", "desktop", "--registry", registry};
+    argv.insert(argv.end(), r.options.begin(), r.options.end());
+    pid_t reader = StartProgram(argv);
+    ASSERT_GT(reader, 0);
+    std::string window = FindWindow("^Lumora$");
+    ASSERT_FALSE(window.empty());
+    Geometry g = GeometryOf(window);
+    EXPECT_EQ(g.width, r.atStart.width);
+    EXPECT_EQ(g.height, r.atStart.height);
+    if (r.atStart.x >= 0) {
+      EXPECT_EQ(g.x, r.atStart.x);
+      EXPECT_EQ(g.y, r.atStart.y);
+    }
+    EXPECT_GT(WaitForPanes(g), kTaskbarHeight);
+    if (r.moveTo.x >= 0) {
+      ASSERT_TRUE(Xdotool({"windowsize", window, std::to_string(r.moveTo.width), std::to_string(r.moveTo.height)}));
+      ASSERT_TRUE(Xdotool({"windowmove", window, std::to_string(r.moveTo.x), std::to_string(r.moveTo.y)}));
+      ASSERT_TRUE(WaitForGeometry(window, r.moveTo));
+      // The device screen follows the window: the taskbar spans its new width.
+      for (int i = 0; i < 200 && ScreenPixel(r.moveTo.x + r.moveTo.width - 2, r.moveTo.y + 1) != kTaskbarNavy; ++i)
+        usleep(25000);
+    }
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", window}));
+    ASSERT_TRUE(Xdotool({"key", "--delay", "30", "ctrl+q"}));
+    EXPECT_EQ(FinishProgram(reader, 60), 0);
+    EXPECT_EQ(KeyValues(registry, kPlaceKey), r.place);
+    for (const auto& [name, value] : KeyValues(registry, kReaderKey))
+      EXPECT_EQ(r.place.count(name), 0u) << name << " is among the reader's values";
+    EXPECT_FALSE(KeyValues(registry, kReaderKey).empty()) << "the reader's settings were not saved";
+  }
+}
+
+// The first start asks for a face over the reader and the text takes the
+// one typed there; the next start asks no more, and Ctrl+F changes the face
+// again. Typing a letter in the face list picks the next face that begins
+// with it: "d" David CLM (a Culmus face), then "d" "d" the DejaVu Sans after
+// DejaVu Math TeX Gyre, so the list holds both families.
+TEST_F(DesktopTest, TheFaceChosenInTheFontDialogIsTheFaceOnScreen) {
+  ProcessFolder folder;
+  ASSERT_TRUE(folder.Made());
+  std::string registry = folder.File("registry");
+  std::vector<std::string> start = {LUMORA_PROGRAM, "--backend", "desktop", "--scale", std::to_string(kScale),
+                                    "--registry", registry};
+
+  pid_t reader = StartProgram(start);
+  ASSERT_GT(reader, 0);
+  std::string window = FindWindow("^Lumora$");
+  ASSERT_FALSE(window.empty());
+  Geometry g = GeometryOf(window);
+  ASSERT_TRUE(Await([&] { return ScreenPixel(g.x + 1, g.y + 1) == kTaskbarNavy && FontDialogShown(g); }))
+      << "no font dialog at the first start";
+  Keys(window, {"d", "Return"});
+  ASSERT_TRUE(Await([&] { return ReaderShown(g); })) << "the dialog did not close";
+  std::vector<uint32_t> david = UpperPane(g);
+  SaveForDocs(g, "reader-david-clm-desktop.png");
+  Keys(window, {"ctrl+q"});
+  EXPECT_EQ(FinishProgram(reader, 60), 0);
+  EXPECT_EQ(StoredRegistryText(registry, SETTINGS_KEY, u"FontName"), u"David CLM");
+
+  reader = StartProgram(start);
+  ASSERT_GT(reader, 0);
+  window = FindWindow("^Lumora$");
+  ASSERT_FALSE(window.empty());
+  g = GeometryOf(window);
+  ASSERT_TRUE(Await([&] { return ReaderShown(g); })) << "the second start asked again, or showed nothing";
+  EXPECT_EQ(UpperPane(g), david) << "the second start lost the face";
+  Keys(window, {"ctrl+f"});
+  ASSERT_TRUE(Await([&] { return FontDialogShown(g); })) << "Ctrl+F opened no font dialog";
+  SaveForDocs(g, "font-dialog-desktop.png");
+  Keys(window, {"d", "d", "Return"});
+  ASSERT_TRUE(Await([&] { return ReaderShown(g); })) << "the dialog did not close";
+  std::vector<uint32_t> dejaVu = UpperPane(g);
+  EXPECT_NE(dejaVu, david) << "the text kept its face";
+  SaveForDocs(g, "reader-dejavu-sans-desktop.png");
+  Keys(window, {"ctrl+q"});
+  EXPECT_EQ(FinishProgram(reader, 60), 0);
+  EXPECT_EQ(StoredRegistryText(registry, SETTINGS_KEY, u"FontName"), u"DejaVu Sans");
+}

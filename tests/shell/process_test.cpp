@@ -94,10 +94,12 @@ class ReaderProcess : public MemoryRegistry {
 
   // The reader in this process, as the copy that runs first: it joins the
   // other processes, keeps its registry in `registry`, and calls `idle`
-  // whenever its loop waits, until that returns false and it winds up.
+  // whenever its loop waits, until that returns false and it winds up. It
+  // has chosen its face before, so no font dialog opens over it.
   static int RunReaderHere(const std::string& registry, std::function<bool()> idle) {
     if (!StartInstanceLayer()) return -1;
     PlatformUseRegistryFile(registry);
+    if (Get(SETTINGS_KEY, u"FontName").first == REG_NONE) Put(SETTINGS_KEY, u"FontName", REG_SZ, Text(u"David CLM"));
     TestSetIdleCallback(std::move(idle));
     WCHAR commandLine[] = u"";
     int code = WinMain(GetModuleHandleW(nullptr), nullptr, commandLine, SW_SHOW);
