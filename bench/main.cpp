@@ -14,6 +14,9 @@ int main(int argc, char** argv) {
   // Layout may cost at most three times measuring every paragraph once.
   reporter.AddCost("BM_View_Layout", "BM_View_MeasureFloor", 3.0);
   reporter.AddCost("BM_View_PaintPane", "BM_View_Layout", 0);
+  // Opening the index (fetch, bookmark group, layout, reveal, first paint) at
+  // most twice one repaint of the main window.
+  reporter.AddCost("BM_Index_Open", "BM_Index_MainRepaint", 2.0);
   // The reader's start to its first frame, beside a platform start that paints an empty window.
   reporter.AddCost("BM_Start_Reader/iterations:20/real_time", "BM_Start_Empty/iterations:20/real_time", 1.5);
   // Another book compiled at start, beside the built-in book.

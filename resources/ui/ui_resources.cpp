@@ -23,6 +23,7 @@
 #include "platform/menus/menu_resource.h"
 #include "platform/gdi/png.h"
 #include "platform/resource_pack.h"
+#include "resources/ui/choose_section_template.h"
 #include "resources/ui/font_dialog_template.h"
 #include "resources/ui/pictures.h"
 #include "shell/resource_ids.h"
@@ -140,6 +141,7 @@ bool UiResources(std::vector<PackResource>* out, std::string* error) {
             add(kDialog, IDD_CHOOSE_FONT, EncodeDialogTemplate(ui::ChooseFontTemplate(), &b, error));
   for (int i = 0; ok && i < 3; ++i)
     ok = add(kBitmap, static_cast<uint16_t>(IDB_INDEX_ICONS + i), EncodeBitmapResource(ui::IndexIcon(i), &b, error));
+  ok = ok && add(kDialog, IDD_CHOOSE_SECTION, EncodeDialogTemplate(ui::ChooseSectionTemplate(), &b, error));
   return ok;
 }
 

@@ -9,6 +9,7 @@
 #define IDD_CHOOSE_FONT 105  // dialog template
 #define IDB_LOGO 113         // 63 x 40, one bit a pixel
 #define IDB_TOOLBAR 114      // six 16 x 16 images side by side, four bits a pixel
+#define IDD_CHOOSE_SECTION 118  // dialog template
 #define IDB_INDEX_ICONS 201  // 201 to 203: the index list's 9 x 9 icons
 #define IDS_GO 302
 #define IDS_KORVEL 304

@@ -35,7 +35,6 @@ extern char SearchString[SEARCH_STRING_SIZE];
 extern LONG BottomSection;
 extern WORD BottomSectionLastPosition;
 extern LONG IgnoreActivate, FullScreen, AllowSipInHebrewSearch, MenuBarOnBottom, SurroundingGutter;
-extern HBITMAP IndexIcons[3];
 
 // Whether LoadSettings read everything: what has not been read must not be
 // written back over what is stored.
@@ -108,6 +107,24 @@ void UpdateBookmarkCheck(HWND window, int mode);
 void InitDialogShell(HWND dialog, DWORD flags);
 #define DIALOG_SHELL_FLAGS                                                                 \
   (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_FULLSCREENNOMENUBAR)
+
+// The Choose Section dialog (choose_section.cpp): its state, one record for
+// the program, cleared when the dialog opens.
+struct IndexList;
+struct SectionDialogState {
+  WORD result;  // the current side at first; what the dialog returns
+  HWND dialog;
+  HDC surface;  // the dialog's own, from WM_INITDIALOG to WM_DESTROY
+  RECT box;     // the client area less the scroll bar's width
+  IndexList* list;
+  struct FontSpec fontSpec;
+};
+extern SectionDialogState SectionDialog;
+// The side tapped, currentArticle after Done or OK, 0 after Cancel.
+WORD ChooseSection(HINSTANCE instance, HWND owner, WORD currentArticle, const struct FontSpec* fontSpec);
+BOOL ChooseSectionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+void OpenIndexList();
+void UpdateIndexScrollBar();
 
 // About and the update check (about.cpp).
 BOOL AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -107,7 +107,8 @@ TEST(ProgramPack, HoldsEveryBookResourceUnchangedBesideTheInterface) {
               {kIcon, IDI_PROGRAM},
               {kAccelerator, IDA_MAIN},
               {kDialog, IDD_ABOUT},
-              {kDialog, IDD_CHOOSE_FONT}});
+              {kDialog, IDD_CHOOSE_FONT},
+              {kDialog, IDD_CHOOSE_SECTION}});
   EXPECT_EQ(Keys(Program().view), all);
 }
 
@@ -421,18 +422,35 @@ TEST(ProgramPack, AboutBoxTemplate) {
   EXPECT_EQ(u"https://" + d.items[4].text, VENDOR_SITE_URL);
 }
 
-// The dialog's own boxes hold only until its first WM_SIZE; the button for
-// base 97 is not among them.
+// The full-screen dialogs: caption, System 8, size, a popup with a caption,
+// system menu and the caption's OK button.
+TEST(ProgramPack, FullScreenDialogTemplates) {
+  struct Row {
+    uint16_t id;
+    const char* caption;
+    int16_t width, height;
+    size_t items;
+  } rows[] = {{IDD_CHOOSE_FONT, "Choose Font", 152, 167, 5},
+              // No controls: the dialog itself is the index's surface.
+              {IDD_CHOOSE_SECTION, "Choose Section", 160, 160, 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.caption);
+    DialogTemplate d = TemplateOf(r.id);
+    EXPECT_EQ(Narrow(d.caption), r.caption);
+    EXPECT_EQ(d.pointSize, 8);
+    EXPECT_EQ(Narrow(d.face), "System");
+    EXPECT_EQ(d.width, r.width);
+    EXPECT_EQ(d.height, r.height);
+    EXPECT_EQ(d.style, 0x90C80840u);
+    EXPECT_EQ(d.exStyle, 0x80000000u);
+    EXPECT_EQ(d.items.size(), r.items);
+  }
+}
+
+// The font dialog's own boxes hold only until its first WM_SIZE; the button
+// for base 97 is not among them.
 TEST(ProgramPack, ChooseFontTemplate) {
   DialogTemplate d = TemplateOf(IDD_CHOOSE_FONT);
-  EXPECT_EQ(Narrow(d.caption), "Choose Font");
-  EXPECT_EQ(d.pointSize, 8);
-  EXPECT_EQ(Narrow(d.face), "System");
-  EXPECT_EQ(d.width, 152);
-  EXPECT_EQ(d.height, 167);
-  EXPECT_EQ(d.style, 0x90C80840u);
-  EXPECT_EQ(d.exStyle, 0x80000000u);
-
   const uint32_t shown = WS_VISIBLE | WS_CHILD;
   const uint32_t list = LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT | WS_TABSTOP | shown;
   ExpectItems(d, {

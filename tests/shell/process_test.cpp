@@ -134,7 +134,8 @@ std::string Front() {
 }
 
 // A second start reads the switches, finds the running reader, acts on who
-// is in front and ends with 0, writing nothing.
+// is in front and ends with 0, writing nothing. With the main window in front
+// the running reader opens the index, and the second start ends once it closes.
 TEST_F(ReaderProcess, ASecondStartHandsOverToTheRunningReader) {
   struct Row {
     const char* name;
@@ -142,12 +143,14 @@ TEST_F(ReaderProcess, ASecondStartHandsOverToTheRunningReader) {
     std::string frontBefore, frontAfter;
     std::vector<UINT> commands;  // that the running reader's main window is sent meanwhile
     int raises;                  // of the running reader's screen
+    int indexes;                 // Choose Section dialogs opened meanwhile
   };
   const Row rows[] = {
-      {"its main window in front", [] {}, "the main window", "the main window", {IDM_INDEX}, 0},
+      {"its main window in front", [] {}, "the main window", "the main window", {IDM_INDEX}, 0, 1},
       {"its About box in front", [] { TestCommand(IDM_ABOUT); }, "a window of the reader",
-       "a window of the reader", {}, 0},
-      {"another program in front", [] { TestSetHeadlessFocus(false); }, "another program", "the main window", {}, 1},
+       "a window of the reader", {}, 0, 0},
+      {"another program in front", [] { TestSetHeadlessFocus(false); }, "another program", "the main window", {}, 1,
+       0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -155,6 +158,8 @@ TEST_F(ReaderProcess, ASecondStartHandsOverToTheRunningReader) {
     std::string registry = folder_.File("second.reg");
     std::vector<UINT> commands;
     std::string frontBefore, frontAfter;
+    int indexes = 0;
+    bool closing = false;
     std::unique_ptr<Watched> second;
     bool watching = false;
     TestSetMessageSpy([&](HWND window, UINT message, WPARAM wParam, LPARAM) {
@@ -172,6 +177,17 @@ TEST_F(ReaderProcess, ASecondStartHandsOverToTheRunningReader) {
           second = std::make_unique<Watched>(StartReader(registry));
           return true;
         default:
+          // The index opened for the second start, which waits until it closes.
+          if (SectionDialog.dialog != nullptr && !closing) {
+            ++indexes;
+            WCHAR title[32] = {};
+            GetWindowTextW(SectionDialog.dialog, title, 32);
+            EXPECT_EQ(std::u16string(title), u"Choose Section");
+            EXPECT_FALSE(second->Ended());
+            closing = true;
+            TestKey("VK_ESCAPE");
+            return true;
+          }
           if (second->Ended()) {
             frontAfter = Front();
             return false;
@@ -188,6 +204,7 @@ TEST_F(ReaderProcess, ASecondStartHandsOverToTheRunningReader) {
     EXPECT_EQ(frontAfter, r.frontAfter);
     EXPECT_EQ(commands, r.commands);
     EXPECT_EQ(TestHeadlessRaises(), r.raises);
+    EXPECT_EQ(indexes, r.indexes);
     EXPECT_FALSE(fs::exists(registry)) << "the second start wrote settings";
   }
 }

@@ -240,7 +240,7 @@ TEST_F(Reader, AcceleratorKeysSendTheirCommands) {
     const char* key;
     UINT command;
     const char16_t* dialog;  // the caption of the dialog the command opens, closed again with Escape
-  } rows[] = {{"Ctrl+D", IDM_INDEX, nullptr},      {"F3", IDM_SEARCH_AGAIN, nullptr},
+  } rows[] = {{"Ctrl+D", IDM_INDEX, u"Choose Section"}, {"F3", IDM_SEARCH_AGAIN, nullptr},
               {"Ctrl+F", IDM_FONT, u"Choose Font"}, {"Ctrl+C", IDM_COPY, nullptr},
               {"Ctrl+E", IDM_APPEND, nullptr}};
   std::vector<UINT> commands;
