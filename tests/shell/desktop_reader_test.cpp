@@ -351,7 +351,9 @@ TEST_F(DesktopTest, TheFaceChosenInTheFontDialogIsTheFaceOnScreen) {
 
   pid_t reader = StartProgram(start);
   ASSERT_GT(reader, 0);
-  std::string window = FindWindow("^Lumora$");
+  // The window's title follows the active window: the dialog may be up
+  // before the window is first looked for.
+  std::string window = FindWindow("^(Lumora|Choose Font)$");
   ASSERT_FALSE(window.empty());
   Geometry g = GeometryOf(window);
   ASSERT_TRUE(Await([&] { return ScreenPixel(g.x + 1, g.y + 1) == kTaskbarNavy && FontDialogShown(g); }))
