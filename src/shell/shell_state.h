@@ -87,6 +87,10 @@ int ShowResourceNotFound(HWND window);
 // Commands, keys and taps (commands.cpp).
 LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 int OnCommand(HWND window, UINT command);
+// The whole lines a turn of the wheel scrolls, three a notch as three presses
+// of a scroll bar's arrow; `rest` keeps a part of a line left over between
+// turns. Positive: towards the end.
+int WheelLines(WPARAM wParam, int* rest);
 void OnTap(HWND window, LPARAM lParam);
 BOOL HitPane(ArticleView* view, int x, int y);
 BOOL TapPage(HWND window, ArticleView* view, int x, int y, BOOL repaint);
