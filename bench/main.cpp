@@ -19,11 +19,19 @@ int main(int argc, char** argv) {
   reporter.AddCost("BM_Index_Open", "BM_Index_MainRepaint", 2.0);
   // The reader's start to its first frame, beside a platform start that paints an empty window.
   reporter.AddCost("BM_Start_Reader/iterations:20/real_time", "BM_Start_Empty/iterations:20/real_time", 1.5);
+  // A search pass over the book that finds nothing, beside only fetching its articles.
+  reporter.AddCost("BM_Search_NotFound", "BM_Search_Decompress", 1.3);
+  reporter.AddCost("BM_Search_NotFoundStar", "BM_Search_Decompress", 0);
   // Another book compiled at start, beside the built-in book.
   reporter.AddCost("BM_Start_ReaderWithSharedBook/iterations:20/real_time", "BM_Start_Reader/iterations:20/real_time",
                    0);
   // The very first start adds the font dialog, its faces listed, to that frame.
   reporter.AddCost("BM_Start_FirstTime/iterations:20/real_time", "BM_Start_Reader/iterations:20/real_time", 0);
+  // Its whole run with the registry on a real disk, settings read and saved.
+  reporter.AddCost("BM_Run_Reader/iterations:40/real_time", "BM_Run_Empty/iterations:40/real_time", 1.3);
+  // And with a changed setting to save at exit: one write of the whole file,
+  // synced with its folder, whose cost is the disk's; no target.
+  reporter.AddCost("BM_Run_ReaderSaving/iterations:40/real_time", "BM_Run_Empty/iterations:40/real_time", 0);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return sizesMet ? 0 : 1;

@@ -6,10 +6,14 @@
 //                bytes each, big-endian; one byte of options) and an article
 //   index_list/  a box, options, operations and bookmarks (as
 //                tests/index/index_exercise.h reads them) and the stored index
+//   search/      a start offset (two bytes, big-endian), a pattern's length
+//                (one byte), the pattern, and an article
 //   menubar/     a menu-bar description's length (two bytes, big-endian), the
 //                description, and a menu resource
 //   dialog_template/ dialog templates as the resources hold them
 //   registry/    a registry file
+//   settings/    registry files with each of the reader's values at its
+//                edges and of every wrong type
 //   instance/    the records between processes: each kind of request, a reply
 //   instance_listener/ requests as another process sends them, each after
 //                its length (two bytes, big-endian)
@@ -40,6 +44,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+uint8_t ByteAt(const std::vector<uint8_t>& v, size_t at) { return at < v.size() ? v[at] : 0; }
 
 bool Write(const fs::path& path, const void* data, size_t size) {
   std::ofstream out(path, std::ios::binary);
@@ -195,6 +201,42 @@ int WriteMoreSeeds(const fs::path& out) {
   return written;
 }
 
+// One registry file per value and form: the value alone in its key, beside
+// a side to show.
+int WriteSettingsSeeds(const fs::path& folder) {
+  fs::create_directories(folder);
+  const char* const settings[] = {"FontName", "SearchString", "FontSize", "FontAsciiBase", "LastPosition", "Flags",
+                                  "Lesson", "BottomSection", "BottomSectionLastPosition", "Bookmarks"};
+  const char* const switches[] = {"IgnoreActivate", "FullScreen", "AllowSipInHebrewSearch", "MenuBarOnBottom",
+                                  "SurroundingGutter"};
+  std::string manyBookmarks = "hex:";
+  for (int i = 0; i < 600; ++i) {
+    char entry[8];
+    std::snprintf(entry, sizeof entry, "%02x,00,", 1 + 2 * (i * 7 % 110));
+    manyBookmarks += entry;
+  }
+  manyBookmarks += "00,00";
+  const std::string forms[] = {
+      "dword:00000000", "dword:00000001", "dword:00000007", "dword:0000000c", "dword:0000003c", "dword:0000003d",
+      "dword:00000090", "dword:00000091", "dword:ffffff70", "dword:000005d0", "dword:000000e0", "dword:00000061",
+      "dword:0000d7e5", "dword:0000d7e6", "dword:0000ffe3", "dword:0000ffff", "dword:00010005", "dword:7fffffff",
+      "dword:80000000", "dword:ffffffff", "sz:\"\"", "sz:\"37\"", "sz:\"1a\"", "sz:\"4294967297\"",
+      "sz:\"David CLM\"", "sz:\"" + std::string(40, 'x') + "\"", "hex:", "hex:41", "hex:41,00,42",
+      "hex:05,00,07,00", "hex:05,00,01,00,05,00,00,00", "hex:dd,00,03,00,ff,ff,00,00", manyBookmarks,
+      "hex(7):41,00,00,00", "hex(0):"};
+  int written = 0;
+  auto write = [&](const char* key, const char* name, size_t form) {
+    std::string text = std::string("[Software\\Varnatek\\Lumora]\n\"Lesson\"=dword:00000007\n[") + key + "]\n\"" +
+                       name + "\"=" + forms[form] + "\n";
+    written += Write(folder / (std::string(name) + "-" + std::to_string(form)), text.data(), text.size());
+  };
+  for (const char* name : settings)
+    for (size_t form = 0; form < std::size(forms); ++form) write("Software\\Varnatek\\Lumora", name, form);
+  for (const char* name : switches)
+    for (size_t form = 0; form < std::size(forms); ++form) write("Software\\Varnatek", name, form);
+  return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,7 +245,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   fs::path out = argv[1];
-  for (const char* d : {"uncompress", "container", "book_source", "layout", "index_list"}) fs::create_directories(out / d);
+  for (const char* d : {"uncompress", "container", "book_source", "layout", "index_list", "search"})
+    fs::create_directories(out / d);
 
   int written = 0;
   for (int n = FIRST_ARTICLE; n <= LAST_ARTICLE + 1; ++n) {
@@ -235,6 +278,18 @@ int main(int argc, char** argv) {
     seed.insert(seed.end(), article, article + StoredLength(article));
     LocalFree(article);
     written += Write(out / "layout" / std::to_string(n), seed.data(), seed.size());
+    // A piece of the article's own text as the pattern, with a wildcard of
+    // each kind, searched from the start and from the middle.
+    size_t d = seed.size() - 11, from = n % 2 ? 0 : d / 2;
+    std::string piece;
+    for (size_t k = d / 3; k < d && piece.size() < 6 && ByteAt(seed, 11 + k) != 0; ++k)
+      piece += static_cast<char>(ByteAt(seed, 11 + k));
+    if (piece.size() > 2) piece[1] = n % 3 == 0 ? '*' : '?';
+    std::vector<uint8_t> search = {static_cast<uint8_t>(from >> 8), static_cast<uint8_t>(from),
+                                   static_cast<uint8_t>(piece.size())};
+    search.insert(search.end(), piece.begin(), piece.end());
+    search.insert(search.end(), seed.begin() + 11, seed.end());
+    written += Write(out / "search" / std::to_string(n), search.data(), search.size());
   }
 
   // index_list/: the stored index in the dialog's box and in narrow ones,
@@ -349,6 +404,7 @@ int main(int argc, char** argv) {
       "[Software\\Varnatek\\Lumora]\n\"Flags\"=dword:d1140040\n\"FontName\"=sz:\"David \\\"CLM\\\" \\u0001\"\n"
       "\"Bookmarks\"=hex:05,00,00,00,00,00,00,00\n\"Odd\"=hex(1):41,00,42\n[Odd ^005C key]\n";
   written += Write(out / "registry" / "file", kRegistry, sizeof kRegistry - 1);
+  written += WriteSettingsSeeds(out / "settings");
   fs::create_directories(out / "instance");
   std::vector<instance::Request> requests = EachRequest(0x0123456789ABCDEF, 0x40000);
   for (size_t i = 0; i < requests.size(); ++i) {

@@ -301,9 +301,9 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags) {
   box.answer = CancelAnswer(box);
   if (g_recordOnly) {
     if (g_answers.empty()) return box.answer;
-    int queued = g_answers.front();
+    int answer = g_answers.front();
     g_answers.pop_front();
-    return queued;
+    return answer;
   }
   SIZE size = Measure(box);
   owner = IsWindow(owner) ? TopLevel(owner) : nullptr;
@@ -360,7 +360,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags) {
 }
 
 void TestQueueMessageBoxAnswer(int answer) { g_answers.push_back(answer); }
-void TestRecordMessageBoxesOnly(bool only) { g_recordOnly = only; }
+void TestRecordMessageBoxesOnly(bool on) { g_recordOnly = on; }
 const std::vector<MessageBoxRecord>& TestMessageBoxes() { return g_shown; }
 void TestClearMessageBoxes() {
   g_shown.clear();

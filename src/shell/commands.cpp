@@ -43,7 +43,7 @@ LRESULT OnKey(HWND window, WPARAM key) {
   int page = PageStep(view, Flags & FLAG_KEY_PAGE_MASK, 0x200000, 0x400000);
   switch (key) {
     case VK_RETURN:
-      // Search Again arrives with the search; an empty pattern does nothing.
+      if (SearchString[0] != 0) SearchAgain(window);
       return 0;
     case VK_PRIOR:
       ScrollByKey(window, -page);
@@ -242,8 +242,10 @@ int OnCommand(HWND window, UINT command) {
     }
 
     case IDM_SEARCH:
+      OpenSearchDialog(MainWindow);
+      return 0;
     case IDM_SEARCH_AGAIN:
-      // The search arrives with its own part of the program.
+      SearchAgain(MainWindow);
       return 0;
 
     case IDM_FONT:

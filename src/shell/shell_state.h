@@ -39,6 +39,10 @@ extern LONG IgnoreActivate, FullScreen, AllowSipInHebrewSearch, MenuBarOnBottom,
 // Whether LoadSettings read everything: what has not been read must not be
 // written back over what is stored.
 extern BOOL SettingsLoaded;
+// The device switches, in start-up's order: the first three before the
+// taskbar is looked up, the layout's two after; each bounded as it is read.
+void ReadSwitches();
+void ReadLayoutSwitches();
 void LoadSettings();
 void SaveSettings();
 void SetCurrentArticle(WORD n);
@@ -100,6 +104,19 @@ void SetReverse(HWND window, int mode);
 void UpdateBookmarkCheck(HWND window, int mode);
 #define MENU_CHECK_TOGGLE 0
 #define MENU_CHECK_SET 1
+
+// Search (search_driver.cpp, search_dialog.cpp). SearchAgain returns 1 when
+// it showed a hit, 0 for an empty search string or after "Not Found!".
+WORD SearchStartOffset();
+int SearchAgain(HWND owner);
+void ActivateHitPane(HWND owner, WORD startArticle, int ownArticle);
+// The search dialog, modal; the title box of a hit it showed stays drawn.
+void OpenSearchDialog(HWND owner);
+BOOL SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// 0 when the tap pressed a cell, 1 when it was ignored.
+int KeyboardHitTest(HWND dialog, int x, int y);
+void PressKey(HWND dialog, int cell);
+void EditTextToSearchString(const WCHAR* editText);
 
 // The set-up the full-screen dialogs share (dialog_shell.cpp): SHInitDialog
 // with flags, the Done button unless in full-screen mode, where the dialog is

@@ -2,20 +2,29 @@
 // screen with the reader on it, and Ctrl+Q ends it through its exit path;
 // the wheel scrolls the pane under the pointer; the window keeps its size
 // and place between runs; the face chosen in the font dialog is the face on
-// screen. With LUMORA_WRITE_DOCS=1 the window's pictures go to docs/.
+// screen; a save that fails is shown before the reader ends. With
+// LUMORA_WRITE_DOCS=1 the window's pictures go to docs/.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/desktop/desktop_fixture.h"
+#include "platform/dialogs.h"
+#include "platform/resource.h"
 #include "process_folder.h"
+#include "search_fixture.h"
 #include "settings/program_state.h"
+#include "shell/search_keyboard.h"
 
 namespace {
 
@@ -187,6 +196,59 @@ TEST_F(DesktopTest, TheReaderShowsItsPanesAndEndsWithCtrlQ) {
   }
 }
 
+// A save that fails at the end is said in a message box before the reader
+// ends, whether Ctrl+Q or the window's closing ended it; the file keeps what
+// it held. The registry's folder cannot be written by the reader: as root,
+// the reader runs as nobody.
+TEST_F(DesktopTest, ASaveThatFailsIsShownBeforeTheReaderEnds) {
+  struct Row {
+    const char* name;
+    bool closeWindow;
+  } rows[] = {{"Ctrl+Q", false}, {"the window closed", true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ProcessFolder folder;
+    ASSERT_TRUE(folder.Made());
+    char made[] = "/tmp/lumora-unsaved-XXXXXX";
+    ASSERT_NE(mkdtemp(made), nullptr);
+    std::filesystem::path settings = made;
+    std::string registry = (settings / "registry").string();
+    const std::string before = "[Software\\Varnatek\\Lumora]\n\"FontName\"=sz:\"David CLM\"\n";
+    std::ofstream(registry) << before;
+    chmod(registry.c_str(), 0644);
+    chmod(settings.c_str(), 0555);
+    std::vector<std::string> argv;
+    if (geteuid() == 0) {
+      if (!Installed("setpriv")) GTEST_SKIP() << "setpriv is not installed: no user here who cannot write the folder";
+      argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    for (const std::string& a : {std::string(LUMORA_PROGRAM), std::string("--backend"), std::string("desktop"),
+                                 std::string("--scale"), std::string("1"), std::string("--registry"), registry})
+      argv.push_back(a);
+    pid_t reader = StartProgram(argv);
+    ASSERT_GT(reader, 0);
+    std::string window = FindWindow("^Lumora$");
+    ASSERT_FALSE(window.empty());
+    if (r.closeWindow) {
+      EXPECT_TRUE(AskToClose(std::stoul(window)));
+    } else {
+      EXPECT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", window}, false).code, 0);
+      EXPECT_EQ(RunProgram({"xdotool", "key", "--delay", "30", "ctrl+q"}, false).code, 0);
+    }
+    // The window's title follows the active window: the box's caption.
+    EXPECT_EQ(FindWindow("^Settings not saved$"), window) << "no message box";
+    EXPECT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", window}, false).code, 0);
+    EXPECT_EQ(RunProgram({"xdotool", "key", "--delay", "30", "Return"}, false).code, 0);
+    EXPECT_EQ(FinishProgram(reader, 60), 0);
+    std::ifstream in(registry);
+    std::stringstream after;
+    after << in.rdbuf();
+    EXPECT_EQ(after.str(), before);
+    chmod(settings.c_str(), 0755);
+    std::filesystem::remove_all(settings);
+  }
+}
+
 }  // namespace
 
 // xdotool's buttons 4 and 5 turn the wheel a notch up and down: the pane
@@ -294,8 +356,8 @@ TEST_F(DesktopTest, TheFaceChosenInTheFontDialogIsTheFaceOnScreen) {
 
   pid_t reader = StartProgram(start);
   ASSERT_GT(reader, 0);
-  // The window's title follows the window in front: the dialog's, once it
-  // opens, which may be before the search first looks.
+  // The window's title follows the active window: the dialog may be up
+  // before the window is first looked for.
   std::string window = FindWindow("^(Lumora|Choose Font)$");
   ASSERT_FALSE(window.empty());
   Geometry g = GeometryOf(window);
@@ -327,4 +389,95 @@ TEST_F(DesktopTest, TheFaceChosenInTheFontDialogIsTheFaceOnScreen) {
   Keys(window, {"ctrl+q"});
   EXPECT_EQ(FinishProgram(reader, 60), 0);
   EXPECT_EQ(StoredRegistryText(registry, SETTINGS_KEY, u"FontName"), u"DejaVu Sans");
+}
+
+namespace {
+
+// Where the search dialog shows its keyboard on the device's screen: the
+// dialog is centred on the screen, so the same template on the headless
+// screen of this process puts it at the same place.
+POINT KeyboardOnScreen() {
+  TestResetWindowSystem();
+  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(IDD_SEARCH), RT_DIALOG);
+  const auto* search = static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(nullptr, found)));
+  HWND dialog = CreateDialogIndirectParamW(nullptr, search, nullptr, nullptr, 0);
+  POINT corner{-1, -1};
+  for (HWND w = GetWindow(dialog, GW_CHILD); w != nullptr; w = GetWindow(w, GW_HWNDNEXT))
+    if ((GetWindowLongW(w, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP) {
+      RECT r{};
+      GetWindowRect(w, &r);
+      corner = {r.left, r.top};
+    }
+  DestroyWindow(dialog);
+  TestResetWindowSystem();
+  return corner;
+}
+
+}  // namespace
+
+// Hebrew typed with the keyboard layout into the search dialog, a word in
+// reading order, finds that word: the side that holds it is shown, and the
+// search string kept at exit is the word in the book's stored order.
+TEST_F(DesktopTest, HebrewTypedIntoTheSearchDialogFindsItsWord) {
+  std::string error;
+  ASSERT_TRUE(PlatformUseResourcePackFile(LUMORA_PROGRAM_PACK_FILE, &error)) << error;
+  // A word of letters only that one main text holds.
+  int side = 0;
+  std::string word;
+  for (int n = 21; n < 61 && word.empty(); n += 2) {
+    side = n;
+    word = FindWord({n}, [n](const std::string& w) {
+      return w.size() >= 3 && std::all_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= '{'; }) &&
+             ArticlesHolding(w) == std::vector<int>{n};
+    });
+  }
+  ASSERT_FALSE(word.empty());
+  std::string typed;  // UTF-8, reading order
+  for (auto it = word.rbegin(); it != word.rend(); ++it) {
+    unsigned u = 0x05D0 + (*it - 'a');
+    typed += static_cast<char>(0xC0 | (u >> 6));
+    typed += static_cast<char>(0x80 | (u & 0x3F));
+  }
+  POINT keyboard = KeyboardOnScreen();
+  ASSERT_GE(keyboard.x, 0);
+
+  ProcessFolder folder;
+  ASSERT_TRUE(folder.Made());
+  pid_t reader = -1;
+  std::string window = StartReaderWindow(folder, &reader);
+  ASSERT_FALSE(window.empty());
+  Geometry g = GeometryOf(window);
+  ASSERT_GT(WaitForPanes(g), kTaskbarHeight);
+  // The keyboard's top line, black from one cell line to the next.
+  auto keyboardShown = [&] {
+    for (int k = 0; k <= KEYBOARD_COLUMNS; ++k)
+      if (ScreenPixel(g.x + (keyboard.x + k * KEYBOARD_CELL_WIDTH) * kScale, g.y + keyboard.y * kScale) != 0)
+        return false;
+    return ScreenPixel(g.x + (keyboard.x + 8) * kScale, g.y + (keyboard.y + 1) * kScale) == 0xFFFFFF;
+  };
+  EXPECT_FALSE(keyboardShown());
+
+  ASSERT_TRUE(Xdotool({"windowfocus", "--sync", window}));
+  ASSERT_TRUE(Xdotool({"key", "--delay", "30", "alt+F3"}));
+  for (int i = 0; i < 500 && !keyboardShown(); ++i) usleep(20000);
+  ASSERT_TRUE(keyboardShown()) << "the search dialog did not open";
+  // xdotool lends a spare key to each letter and takes it back: slow enough
+  // that the reader reads the keymap before it changes again.
+  EXPECT_TRUE(Xdotool({"type", "--delay", "150", typed}));
+  EXPECT_TRUE(Xdotool({"key", "--delay", "30", "Return"}));
+  for (int i = 0; i < 500 && keyboardShown(); ++i) usleep(20000);
+  EXPECT_FALSE(keyboardShown()) << "the dialog stayed: nothing was found";
+  EXPECT_TRUE(Xdotool({"key", "--delay", "30", "ctrl+q"}));
+  EXPECT_EQ(FinishProgram(reader, 60), 0);
+
+  std::string stored = "hex:";
+  for (char c : word) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02x,", static_cast<unsigned char>(c));
+    stored += hex;
+  }
+  std::map<std::string, std::string> values = KeyValues(folder.File("registry"), kReaderKey);
+  EXPECT_EQ(values["SearchString"], stored + "00");
+  EXPECT_EQ(values["Lesson"], Dword(static_cast<unsigned>(side)));
+  PlatformUseEmbeddedResources();
 }

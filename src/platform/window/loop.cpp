@@ -11,6 +11,7 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/gdi/screen.h"
+#include "platform/registry_file.h"
 #include "platform/window/core.h"
 #include "platform/window/shared.h"
 #include "platform/window/testing.h"
@@ -87,6 +88,13 @@ HWND KeyTarget() {
   return Find(c.active) != nullptr ? c.active : nullptr;
 }
 
+// A static control that does not ask for its clicks (SS_NOTIFY) is no
+// target: a tap on a label or a picture reaches the window behind it, as the
+// handheld's own statics do.
+bool PassesTaps(const Window& w) {
+  return w.parent != nullptr && w.cls != nullptr && w.cls->name == u"STATIC" && !(w.style & SS_NOTIFY);
+}
+
 // The deepest shown window under a screen point; a disabled child lets the
 // press through to what lies behind it.
 HWND WindowAt(POINT p) {
@@ -95,6 +103,7 @@ HWND WindowAt(POINT p) {
     Window* w = Find(*it);
     if (w == nullptr || !Contains(VisiblePart(*w, false), p)) continue;
     if (w->parent != nullptr && !Enabled(*w)) continue;
+    if (PassesTaps(*w)) continue;
     return *it;
   }
   return nullptr;
@@ -376,11 +385,13 @@ BOOL GetMessageW(MSG* message, HWND window, UINT first, UINT last) {
     if (l.quit) {
       l.quit = false;
       *message = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(l.quitCode), 0, GetTickCount(), l.pointer};
+      FlushRegistry();  // the program's last changes, such as its settings saved at exit
       return FALSE;
     }
     TaskbarChanged();  // the clock may have moved on
     if (InRange(WM_PAINT, first, last) && NextPaint(window, message)) return TRUE;
     Present();
+    FlushRegistryAtIdle();  // what the program set so far reaches the file while it waits
     InputEvent e;
     switch (CurrentBackend().waitInput(&e, -1)) {
       case InputWait::kEvent: Convert(e); break;
