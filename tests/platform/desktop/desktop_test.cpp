@@ -67,13 +67,11 @@ TEST_F(DesktopTest, ProgramTakesPenKeysSizeAndClose) {
   Xdotool({"windowfocus", window});
   size_t mark = Lines(log).size();
   Xdotool({"key", "--delay", "30", "Next", "ctrl+c", "a", "shift+b", "F5", "Escape"});
-  // Hebrew letters from keys that carry them, as a Hebrew layout's do (typed
-  // by xdotool, a letter would come from a key it lends and takes back at
-  // once, before a busy program has read what the key meant).
-  std::vector<int> hebrew = MapSpareKeys({0x10005E9, 0x10005DC, 0x10005D5, 0x10005DD});
+  // Hebrew letters from keys that carry them, as a Hebrew layout's do.
+  std::vector<std::string> hebrew = KeysTyping({0x5E9, 0x5DC, 0x5D5, 0x5DD});
   ASSERT_EQ(hebrew.size(), 4u);
   std::vector<std::string> keys{"key", "--delay", "30"};
-  for (int code : hebrew) keys.push_back(std::to_string(code));
+  keys.insert(keys.end(), hebrew.begin(), hebrew.end());
   Xdotool(keys);
   Xdotool({"key", "Return"});
   ASSERT_TRUE(WaitForLine(log, "char 000D"));

@@ -276,7 +276,9 @@ bool SaveScreenPng(const std::string& path, const Geometry& part, std::string* w
   return ok;
 }
 
-std::vector<int> MapSpareKeys(const std::vector<unsigned long>& keysyms) {
+// Puts each keysym on a key that has none; the keys' codes, or none when
+// there are too few such keys.
+static std::vector<int> MapSpareKeys(const std::vector<unsigned long>& keysyms) {
   std::vector<int> codes;
   DisplayHandle d(XOpenDisplay(nullptr));
   if (d == nullptr) return codes;
@@ -297,6 +299,20 @@ std::vector<int> MapSpareKeys(const std::vector<unsigned long>& keysyms) {
   XSync(d.get(), False);
   if (codes.size() < keysyms.size()) codes.clear();
   return codes;
+}
+
+std::vector<std::string> KeysTyping(const std::vector<unsigned long>& characters) {
+  std::vector<unsigned long> distinct;
+  for (unsigned long c : characters)
+    if (std::find(distinct.begin(), distinct.end(), c) == distinct.end()) distinct.push_back(c);
+  std::vector<unsigned long> keysyms;
+  for (unsigned long c : distinct) keysyms.push_back(0x1000000 | c);  // the keysym of a Unicode character
+  std::vector<int> codes = MapSpareKeys(keysyms);
+  std::vector<std::string> keys;
+  if (codes.empty()) return keys;
+  for (unsigned long c : characters)
+    keys.push_back(std::to_string(codes[std::find(distinct.begin(), distinct.end(), c) - distinct.begin()]));
+  return keys;
 }
 
 void* AskAboutAGoneWindow() {

@@ -58,9 +58,11 @@ long ScreenPixel(int x, int y);
 // be read or does not lie on the screen.
 std::vector<uint32_t> ScreenPart(const Geometry& part);
 
-// Puts each keysym on a key that has none, as a keyboard layout would, and
-// returns the keys' codes (empty when there are too few such keys).
-std::vector<int> MapSpareKeys(const std::vector<unsigned long>& keysyms);
+// The characters as `xdotool key` arguments: the codes of keys that carry
+// them, put on keys that carried nothing, as a layout's keys do. (`xdotool type` lends a key to a character no
+// key carries and takes it back at once, before a busy program has read what
+// the key meant.) Empty when there are too few spare keys.
+std::vector<std::string> KeysTyping(const std::vector<unsigned long>& characters);
 
 // On a connection of the caller's, requests about a window that no longer
 // exists: one answered at once, and a sent event whose error comes only when
