@@ -67,3 +67,54 @@ inline BYTE* Block(const std::vector<BYTE>& data) {
 }
 
 }  // namespace exporttest
+
+namespace exporttest {
+
+// BookCode to Unicode as a reader of the letters at `base` sees them.
+inline std::u16string Letters(const std::string& bookCode, int base = 1488) {
+  std::u16string out;
+  for (unsigned char b : bookCode) {
+    if (b >= 0x61 && b <= 0x7B)
+      out.push_back(static_cast<char16_t>(base + (b - 0x61)));
+    else
+      out.push_back(b == 0x7E ? u'{' : static_cast<char16_t>(b));
+  }
+  return out;
+}
+
+inline std::u16string TrimEnd(std::u16string s) {
+  while (!s.empty() && s.back() == u' ') s.pop_back();
+  return s;
+}
+
+// The lines of an article as the source gives them, in reading order: each
+// text record's text, each rule's hyphens; empty lines left out.
+inline std::vector<std::u16string> SourceLines(const book::SourceArticle& article, int base = 1488) {
+  std::vector<std::u16string> lines;
+  for (const book::SourceRecord& r : article.records) {
+    std::u16string line = book::IsRule(r.flags)
+                              ? std::u16string(r.parameter <= 160 ? r.parameter : (r.parameter - 160) * 2, u'-')
+                              : TrimEnd(Letters(r.text, base));
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+// The non-empty lines of a text, split at '\n' (a CR before it dropped),
+// trailing spaces left out.
+inline std::vector<std::u16string> NonEmptyLines(const std::u16string& text) {
+  std::vector<std::u16string> lines;
+  size_t from = 0;
+  while (from <= text.size()) {
+    size_t end = text.find(u'\n', from);
+    if (end == std::u16string::npos) end = text.size();
+    std::u16string line = text.substr(from, end - from);
+    if (!line.empty() && line.back() == u'\r') line.pop_back();
+    line = TrimEnd(line);
+    if (!line.empty()) lines.push_back(line);
+    from = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace exporttest
