@@ -89,7 +89,8 @@ void PutRtfOnClipboard(const WCHAR* flatText, int append) {
   EmptyClipboard();
   char* body = BuildRtfBody(flatText);
   size_t bodyLength = std::strlen(body);
-  size_t size = bodyLength + old + 5 + (old > 0 ? RTF_SEPARATOR_LENGTH + 1 : RTF_HEADER_LENGTH + 1);
+  size_t size = bodyLength + old + 5 +
+                (old > 0 ? RTF_SEPARATOR_LENGTH + 1 + RTF_NO_FALLBACK_LENGTH : RTF_HEADER_LENGTH + 1);
   char* block = static_cast<char*>(LocalAlloc(LMEM_MOVEABLE, size));
   if (block != nullptr) {
     char* at = block;
@@ -99,6 +100,8 @@ void PutRtfOnClipboard(const WCHAR* flatText, int append) {
       at += n;
       std::memcpy(at, RtfSeparator, RTF_SEPARATOR_LENGTH);
       at += RTF_SEPARATOR_LENGTH;
+      std::memcpy(at, RtfNoFallback, RTF_NO_FALLBACK_LENGTH);
+      at += RTF_NO_FALLBACK_LENGTH;
     } else {
       std::memcpy(at, RtfHeader, RTF_HEADER_LENGTH);
       at += RTF_HEADER_LENGTH;

@@ -7,9 +7,11 @@ const char RtfHeader[] =
     "{\\colortbl\\red0\\green0\\blue0;\\red255\\green255\\blue255;\\red255\\green0\\blue0;}"
     "\\rtldoc\\pard\\rtlpar\\qr\\lang1033\\f0\\fs20\\uc0\r\n";
 const char RtfSeparator[] = "\\qc\\cf2\\fs72\\b*  *  *  *  *\\b0\\par\\par\\qr\\fs20\\cf0\r\n";
+const char RtfNoFallback[] = "\\uc0\r\n";
 const char RtfClosing[] = "}\r\n";
 static_assert(sizeof RtfHeader - 1 == RTF_HEADER_LENGTH);
 static_assert(sizeof RtfSeparator - 1 == RTF_SEPARATOR_LENGTH);
+static_assert(sizeof RtfNoFallback - 1 == RTF_NO_FALLBACK_LENGTH);
 static_assert(sizeof RtfClosing - 1 == RTF_CLOSING_LENGTH);
 
 const WORD DecompositionTable[DECOMPOSITION_ENTRIES + 1][4] = {
@@ -35,10 +37,8 @@ bool IsLineBreak(WCHAR u) { return u == u'\r' || u == u'\n'; }
 // What the measuring pass counts for one unit, context aside: every unit
 // is charged the most it can cost wherever it stands.
 unsigned UnitCost(WCHAR u) {
-  if (u >= 0x21 && u <= 0x7E) {
-    // An escape, or a digit that may need a delimiter in front of it.
-    return u == u'\\' || u == u'{' || u == u'}' || (u >= u'0' && u <= u'9') ? 2 : 1;
-  }
+  // An escape, or a character that may need a delimiter in front of it.
+  if (u >= 0x21 && u <= 0x7E) return 2;
   if (const WORD* entry = FindDecomposition(u)) {
     unsigned cost = 0;
     for (int k = 1; k < 4 && entry[k] != 0; ++k) cost += 6;
@@ -105,7 +105,9 @@ unsigned WriteRtfBody(const WCHAR* t, char* out) {
   if (out == nullptr) return Measure(t);
   char* start = out;
   // A control word "\uN" ends at the first byte that cannot continue it; a
-  // space there is its delimiter and is swallowed, a digit would join N.
+  // space there is its delimiter and is swallowed. A digit would join N, and
+  // some readers swallow whatever byte ends the word, so every character
+  // after it gets a space of its own first.
   bool afterWord = false;
   for (size_t i = 0; t[i] != 0;) {
     WCHAR u = t[i];
@@ -128,7 +130,7 @@ unsigned WriteRtfBody(const WCHAR* t, char* out) {
     if (u >= 0x21 && u <= 0x7E) {
       if (u == u'\\' || u == u'{' || u == u'}')
         *out++ = '\\';
-      else if (afterWord && u >= u'0' && u <= u'9')
+      else if (afterWord)
         *out++ = ' ';
       *out++ = static_cast<char>(u);
       afterWord = false;

@@ -11,6 +11,10 @@ extern const char RtfHeader[];
 // line of asterisks and an empty paragraph.
 extern const char RtfSeparator[];
 #define RTF_SEPARATOR_LENGTH 52
+// Written after the separator: the body's codes have no fallback bytes
+// after them, as our header says, but the old document may say otherwise.
+extern const char RtfNoFallback[];
+#define RTF_NO_FALLBACK_LENGTH 6
 extern const char RtfClosing[];
 #define RTF_CLOSING_LENGTH 3
 

@@ -60,7 +60,7 @@ TEST_F(ExportTest, TheLetterBaseChoosesTheOneFormat) {
 // What Append makes of what the clipboard holds in RTF.
 TEST_F(ExportTest, AppendJoinsOntoTheOldDocument) {
   const std::string sep = RtfSeparator;
-  const std::string tail = sep + Body(kFlat) + RtfClosing;
+  const std::string tail = sep + RtfNoFallback + Body(kFlat) + RtfClosing;
   const struct {
     const char* name;
     std::string old;
@@ -121,11 +121,23 @@ TEST_F(ExportTest, CopyThenAppendTwiceIsOneDocument) {
   PutTextOnClipboard(u"\u05D1 1\r\n", 1);
   PutTextOnClipboard(u"{2}\r\n", 1);
   std::string doc = HeldDocument();
-  EXPECT_EQ(doc, RtfHeader + Body(u"\u05D0\r\n") + RtfSeparator + Body(u"\u05D1 1\r\n") + RtfSeparator +
-                     Body(u"{2}\r\n") + RtfClosing);
+  EXPECT_EQ(doc, RtfHeader + Body(u"\u05D0\r\n") + RtfSeparator + RtfNoFallback + Body(u"\u05D1 1\r\n") +
+                     RtfSeparator + RtfNoFallback + Body(u"{2}\r\n") + RtfClosing);
   rtf::Reading back = rtf::Read(doc, 0, false);
   ASSERT_TRUE(back.ok) << back.error;
   EXPECT_EQ(back.text, u"\u05D0\n\n\n\n*  *  *  *  *\n\n\u05D1 1\n\n\n\n*  *  *  *  *\n\n{2}\n\n\n\n");
+}
+
+// Another program's document may ask for a fallback byte after each code,
+// as the format's default does; the appended body has none, and says so.
+TEST_F(ExportTest, AnAppendedBodyReadsTheSameAfterAnotherProgramsDocument) {
+  FontSpec.letterBase = 1488;
+  PutDocument("{\\rtf1\\ansi\\uc1 \\u1488?x\\par\r\n}");
+  PutTextOnClipboard(u"\u05D0 \u05D1.\r\n", 1);
+  std::string doc = HeldDocument();
+  rtf::Reading back = rtf::Read(doc, 0, false);
+  ASSERT_TRUE(back.ok) << back.error;
+  EXPECT_EQ(back.text, u"\u05D0x\n*  *  *  *  *\n\n\u05D0 \u05D1.\n\n\n\n") << doc;
 }
 
 TEST_F(ExportTest, ReadClipboardStopsAtTheTerminatorAndTheBlock) {

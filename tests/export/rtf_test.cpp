@@ -34,6 +34,7 @@ TEST(RtfDocument, FixedParts) {
   EXPECT_EQ(std::string(RtfSeparator), "\\qc\\cf2\\fs72\\b*  *  *  *  *\\b0\\par\\par\\qr\\fs20\\cf0\r\n");
   EXPECT_EQ(std::strlen(RtfSeparator), 52u);
   EXPECT_EQ(std::string(RtfClosing), "}\r\n");
+  EXPECT_EQ(std::string(RtfNoFallback), "\\uc0\r\n");
   // The header opens one group that the closing ends.
   rtf::Reading whole = rtf::Read(std::string(RtfHeader) + Body(u"\u05D0") + RtfClosing, 0, false);
   EXPECT_TRUE(whole.ok) << whole.error;
@@ -58,7 +59,8 @@ const BodyCase kBodyCases[] = {
     {"a digit after a letter code is set apart", u"\u05D05", "\\u1488 5"},
     {"digits after a plain character join nothing", u"(12)", "(12)"},
     {"a digit after spaces after a letter code", u"\u05D0 5", "\\u1488  5"},
-    {"a capital after a letter code ends it by itself", u"\u05D0A", "\\u1488A"},
+    {"a capital after a letter code is set apart", u"\u05D0A", "\\u1488 A"},
+    {"punctuation after a letter code is set apart", u"\u05D0.\u05D1\"(", "\\u1488 .\\u1489 \"("},
     {"backslash and braces are escaped", u"\\{x}", "\\\\\\{x\\}"},
     {"a brace after a letter code", u"\u05D0}", "\\u1488\\}"},
     {"printable ASCII is itself", u"!~#:'\"?-", "!~#:'\"?-"},
