@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "export/rtf.h"
+
 namespace rtf {
 
 struct Reading {
@@ -116,6 +118,27 @@ inline Reading Read(std::string_view rtf, int depth = 0, bool bodyOnly = true) {
   if (depth != 0) return fail(rtf.size(), std::to_string(depth) + " groups left open");
   r.ok = true;
   return r;
+}
+
+// What a reader of a body written from a flattened text shows: each run of
+// line ends as two paragraph ends, two more at the end, the presentation
+// forms of the table decomposed, everything else as it is.
+inline std::u16string ShownText(const std::u16string& text) {
+  std::u16string out;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == u'\r' || text[i] == u'\n') {
+      while (i < text.size() && (text[i] == u'\r' || text[i] == u'\n')) ++i;
+      out += u"\n\n";
+      continue;
+    }
+    if (const WORD* entry = FindDecomposition(text[i])) {
+      for (int k = 1; k < 4 && entry[k] != 0; ++k) out.push_back(entry[k]);
+    } else {
+      out.push_back(text[i]);
+    }
+    ++i;
+  }
+  return out + u"\n\n";
 }
 
 }  // namespace rtf

@@ -90,27 +90,6 @@ TEST_P(RtfBody, WritesEachUnitByItsRule) {
 
 INSTANTIATE_TEST_SUITE_P(Table, RtfBody, ::testing::ValuesIn(kBodyCases), ByCaseName());
 
-// What a reader of the body shows: the text with each run of line ends as
-// two paragraph ends, two more at the end, and the presentation forms of
-// the table decomposed.
-std::u16string Shown(const std::u16string& text) {
-  std::u16string out;
-  for (size_t i = 0; i < text.size();) {
-    if (text[i] == u'\r' || text[i] == u'\n') {
-      while (i < text.size() && (text[i] == u'\r' || text[i] == u'\n')) ++i;
-      out += u"\n\n";
-      continue;
-    }
-    if (const WORD* entry = FindDecomposition(text[i])) {
-      for (int k = 1; k < 4 && entry[k] != 0; ++k) out.push_back(entry[k]);
-    } else {
-      out.push_back(text[i]);
-    }
-    ++i;
-  }
-  return out + u"\n\n";
-}
-
 // Every unit value in every place a unit can stand: alone, after a letter
 // code, after a plain character, before a digit, before spaces, and in a
 // run of itself. The measure covers what is written, and the body reads
@@ -138,7 +117,7 @@ TEST(RtfBodyEveryUnit, MeasureCoversAndReadsBack) {
         return;
       }
       rtf::Reading back = rtf::Read(std::string_view(out.data(), written));
-      if (!back.ok || back.text != Shown(text)) {
+      if (!back.ok || back.text != rtf::ShownText(text)) {
         ADD_FAILURE() << "unit " << v << " in a text of " << text.size() << ": "
                       << (back.ok ? "reads back otherwise" : back.error) << ": "
                       << std::string(out.data(), written);
