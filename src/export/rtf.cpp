@@ -39,12 +39,13 @@ bool IsLineBreak(WCHAR u) { return u == u'\r' || u == u'\n'; }
 unsigned UnitCost(WCHAR u) {
   // An escape, or a character that may need a delimiter in front of it.
   if (u >= 0x21 && u <= 0x7E) return 2;
+  if (u < 1000) return 5;
+  if (u <= 0x05EA) return 6;
   if (const WORD* entry = FindDecomposition(u)) {
     unsigned cost = 0;
     for (int k = 1; k < 4 && entry[k] != 0; ++k) cost += 6;
     return cost;
   }
-  if (u < 1000) return 5;
   if (u < 10000) return 6;
   if (u < 32768) return 7;
   return 8;  // "\u-32768"
@@ -78,15 +79,13 @@ char* Unicode(char* out, unsigned unit) {
   *out++ = '\\';
   *out++ = 'u';
   int value = unit < 32768 ? static_cast<int>(unit) : static_cast<int>(unit) - 65536;
-  unsigned magnitude = static_cast<unsigned>(value < 0 ? -value : value);
+  unsigned m = static_cast<unsigned>(value < 0 ? -value : value);
   if (value < 0) *out++ = '-';
-  char digits[5];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  while (count > 0) *out++ = digits[--count];
+  if (m >= 10000) *out++ = static_cast<char>('0' + m / 10000);
+  if (m >= 1000) *out++ = static_cast<char>('0' + m / 1000 % 10);
+  if (m >= 100) *out++ = static_cast<char>('0' + m / 100 % 10);
+  if (m >= 10) *out++ = static_cast<char>('0' + m / 10 % 10);
+  *out++ = static_cast<char>('0' + m % 10);
   return out;
 }
 
