@@ -143,15 +143,23 @@ class Clients : public exporttest::ExportTest {
   }
 
   // Converts every document of a folder in one run of Writer, whose start
-  // is slow; a profile of the test's own keeps the user's out of it.
+  // is slow; a profile of the test's own keeps the user's out of it. True
+  // when every document was converted.
   bool Convert(const fs::path& from, const std::string& extension, const std::string& filter,
                const fs::path& to) {
     std::vector<std::string> argv = {"soffice", "-env:UserInstallation=file://" + (dir_ / "profile").string(),
                                      "--headless", "--convert-to", filter, "--outdir", to.string()};
-    for (const auto& entry : fs::directory_iterator(from))
-      if (entry.path().extension() == extension) argv.push_back(entry.path().string());
-    Ran r = RunProgram(argv, false, 240);
-    return r.code == 0;
+    std::vector<fs::path> outputs;
+    std::string outExtension = "." + filter.substr(0, filter.find(':'));
+    for (const auto& entry : fs::directory_iterator(from)) {
+      if (entry.path().extension() != extension) continue;
+      argv.push_back(entry.path().string());
+      outputs.push_back(to / entry.path().stem().replace_extension(outExtension));
+    }
+    if (RunProgram(argv, false, 240).code != 0) return false;
+    for (const fs::path& p : outputs)
+      if (!fs::exists(p)) return false;
+    return !outputs.empty();
   }
 
   static Lines Pandoc(const fs::path& file) {
@@ -248,14 +256,26 @@ TEST_F(Clients, PandocAndWriterReadEveryDocument) {
     EXPECT_EQ(TextLines(ReadFile(dir_ / "joined-txt" / (d.name + ".txt"))), want);
   }
 
-  // The picture of a copied side, as Writer renders it, when asked for.
+  // The picture of a copied side, as Writer renders it, when asked for:
+  // the shortest main text of the built-in book with its commentary
+  // appended, the upper part of the PDF's first page as a PNG.
   const char* wanted = std::getenv("LUMORA_WRITE_DOCS");
   if (wanted != nullptr && std::string(wanted) == "1") {
+    Articles book = exporttest::DefaultBookArticles();
+    size_t shortest = 0;
+    for (size_t n = 0; n < book.size(); n += 2)
+      if (book[n].size() < book[shortest].size()) shortest = n;
+    CopyArticle(book[shortest], 0);
+    CopyArticle(book[shortest + 1], 1);
     fs::create_directories(dir_ / "picture");
-    fs::copy_file(dir_ / "in" / "default-append.rtf", dir_ / "picture" / "copy-libreoffice.rtf");
-    ASSERT_TRUE(Convert(dir_ / "picture", ".rtf", "png", dir_ / "picture"));
-    fs::copy_file(dir_ / "picture" / "copy-libreoffice.png", fs::path(LUMORA_SOURCE_DIR) / "docs" / "copy-libreoffice.png",
-                  fs::copy_options::overwrite_existing);
+    WriteFile(dir_ / "picture" / "copy-libreoffice.rtf", exporttest::HeldDocument());
+    ASSERT_TRUE(Convert(dir_ / "picture", ".rtf", "pdf", dir_ / "picture"));
+    std::string png = (fs::path(LUMORA_SOURCE_DIR) / "docs" / "copy-libreoffice").string();
+    EXPECT_EQ(RunProgram({"pdftoppm", "-png", "-r", "110", "-singlefile", "-x", "0", "-y", "40", "-W", "910", "-H", "640",
+                          (dir_ / "picture" / "copy-libreoffice.pdf").string(), png},
+                         false)
+                  .code,
+              0);
   }
 }
 
