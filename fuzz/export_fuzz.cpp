@@ -17,10 +17,15 @@
 #include "export/rtf.h"
 #include "platform/memory.h"
 #include "platform/testing.h"
+#include "tests/export/clipboard_held.h"
 #include "tests/export/rtf_reader.h"
 #include "view/font_choice.h"
 
 namespace {
+
+using exporttest::HeldDocument;
+using exporttest::HeldText;
+using exporttest::RtfFormat;
 
 void Check(bool condition) {
   if (!condition) std::abort();
@@ -42,8 +47,6 @@ struct Input {
   }
 };
 
-UINT RtfFormat() { return RegisterClipboardFormatW(RTF_FORMAT_NAME); }
-
 // The clipboard as another program left it.
 void Hold(const std::vector<uint8_t>& document, const std::vector<uint8_t>& text) {
   TestResetClipboard();
@@ -55,19 +58,6 @@ void Hold(const std::vector<uint8_t>& document, const std::vector<uint8_t>& text
     SetClipboardData(format, block);
   }
   CloseClipboard();
-}
-
-std::string HeldDocument() {
-  std::vector<uint8_t> b = TestClipboardBytes(RtfFormat());
-  std::string s(b.begin(), b.end());
-  return s.substr(0, s.find('\0'));
-}
-
-std::u16string HeldText() {
-  std::vector<uint8_t> b = TestClipboardBytes(CF_UNICODETEXT);
-  std::u16string s(b.size() / 2, u'\0');
-  if (!s.empty()) std::memcpy(s.data(), b.data(), s.size() * 2);
-  return s.substr(0, s.find(u'\0'));
 }
 
 }  // namespace

@@ -26,6 +26,11 @@ unsigned JoinPoint(const BYTE* old, unsigned length) {
   return n;
 }
 
+char* Put(char* at, const void* bytes, size_t n) {
+  std::memcpy(at, bytes, n);
+  return at + n;
+}
+
 }  // namespace
 
 BYTE* ReadClipboard(unsigned* length, UINT format) {
@@ -95,21 +100,14 @@ void PutRtfOnClipboard(const WCHAR* flatText, int append) {
   if (block != nullptr) {
     char* at = block;
     if (old > 0) {
-      unsigned n = JoinPoint(oldDocument, old);
-      std::memcpy(at, oldDocument, n);
-      at += n;
-      std::memcpy(at, RtfSeparator, RTF_SEPARATOR_LENGTH);
-      at += RTF_SEPARATOR_LENGTH;
-      std::memcpy(at, RtfNoFallback, RTF_NO_FALLBACK_LENGTH);
-      at += RTF_NO_FALLBACK_LENGTH;
+      at = Put(at, oldDocument, JoinPoint(oldDocument, old));
+      at = Put(at, RtfSeparator, RTF_SEPARATOR_LENGTH);
+      at = Put(at, RtfNoFallback, RTF_NO_FALLBACK_LENGTH);
     } else {
-      std::memcpy(at, RtfHeader, RTF_HEADER_LENGTH);
-      at += RTF_HEADER_LENGTH;
+      at = Put(at, RtfHeader, RTF_HEADER_LENGTH);
     }
-    std::memcpy(at, body, bodyLength);
-    at += bodyLength;
-    std::memcpy(at, RtfClosing, RTF_CLOSING_LENGTH);
-    at += RTF_CLOSING_LENGTH;
+    at = Put(at, body, bodyLength);
+    at = Put(at, RtfClosing, RTF_CLOSING_LENGTH);
     // The NUL, and the block's spare bytes, which other programs may be
     // handed whole.
     std::memset(at, 0, static_cast<size_t>(block + size - at));

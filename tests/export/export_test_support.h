@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "clipboard_held.h"
 #include "export/flatten.h"
 #include "platform/clipboard.h"
 #include "platform/memory.h"
@@ -30,21 +31,6 @@ inline std::u16string FlattenRecords(const std::vector<Record>& records, bool en
   return text;
 }
 
-inline UINT RtfFormat() { return RegisterClipboardFormatW(u"Rich Text Format"); }
-
-// Bytes of a format up to its first zero (a document), or as UTF-16 up to
-// its first zero unit (text); empty when the clipboard holds none.
-inline std::string HeldDocument() {
-  std::vector<uint8_t> b = TestClipboardBytes(RtfFormat());
-  std::string s(b.begin(), b.end());
-  return s.substr(0, s.find('\0'));
-}
-inline std::u16string HeldText() {
-  std::vector<uint8_t> b = TestClipboardBytes(CF_UNICODETEXT);
-  std::u16string s(b.size() / 2, u'\0');
-  for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<char16_t>(b[2 * i] | b[2 * i + 1] << 8);
-  return s.substr(0, s.find(u'\0'));
-}
 inline bool Holds(UINT format) { return !TestClipboardBytes(format).empty(); }
 
 // Puts blocks on the clipboard as another program would.

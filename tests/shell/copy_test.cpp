@@ -6,6 +6,7 @@
 
 #include "content/article.h"
 #include "export/book_articles.h"
+#include "export/clipboard_held.h"
 #include "export/clipboard_export.h"
 #include "export/rtf.h"
 #include "export/rtf_reader.h"
@@ -14,23 +15,11 @@
 
 namespace {
 
+using exporttest::HeldDocument;
+using exporttest::HeldText;
 using exporttest::NonEmptyLines;
+using exporttest::RtfFormat;
 using exporttest::SourceLines;
-
-UINT RtfFormat() { return RegisterClipboardFormatW(RTF_FORMAT_NAME); }
-
-std::string HeldDocument() {
-  std::vector<uint8_t> b = TestClipboardBytes(RtfFormat());
-  std::string s(b.begin(), b.end());
-  return s.substr(0, s.find('\0'));
-}
-
-std::u16string HeldText() {
-  std::vector<uint8_t> b = TestClipboardBytes(CF_UNICODETEXT);
-  std::u16string s(b.size() / 2, u'\0');
-  for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<char16_t>(b[2 * i] | b[2 * i + 1] << 8);
-  return s.substr(0, s.find(u'\0'));
-}
 
 // The book the program carries, as its source gives it.
 const book::BookSource& ProgramBook() {

@@ -11,6 +11,7 @@
 
 #include "content/stored.h"
 #include "export/clipboard_export.h"
+#include "export/clipboard_held.h"
 #include "platform/desktop/desktop_fixture.h"
 #include "platform/options.h"
 #include "platform/registry.h"
@@ -41,17 +42,8 @@ std::vector<uint8_t> Expected(int article, int letterBase, int append, const std
   view.text = FetchStored(article, nullptr);
   CopyArticleToClipboard(&view, append);
   LocalFree(view.text);
-  std::vector<uint8_t> bytes;
-  if (letterBase > 256) {
-    bytes = TestClipboardBytes(rtf);
-    bytes.resize(std::strlen(reinterpret_cast<const char*>(bytes.data())));
-  } else {
-    std::vector<uint8_t> units = TestClipboardBytes(CF_UNICODETEXT);
-    std::u16string text(units.size() / 2, u'\0');
-    std::memcpy(text.data(), units.data(), text.size() * 2);
-    std::string utf8 = Utf16ToUtf8(text.substr(0, text.find(u'\0')));
-    bytes.assign(utf8.begin(), utf8.end());
-  }
+  std::string held = letterBase > 256 ? exporttest::HeldDocument() : Utf16ToUtf8(exporttest::HeldText());
+  std::vector<uint8_t> bytes(held.begin(), held.end());
   TestResetClipboard();
   FontSpec = savedSpec;
   Flags = savedFlags;
