@@ -5,14 +5,16 @@
 #   make bench          build and run the benchmarks
 #   make fuzz           run each fuzz target for FUZZ_SECONDS (60)
 #   make asan           build and run the tests under the sanitizers
+#   make install        build and install under PREFIX (/usr/local)
 # BOOK=path builds the program with another book source.
 
 BOOK ?= resources/book/sample.book
 FUZZ_SECONDS ?= 60
 BOOK_FLAG = -DLUMORA_BOOK=$(abspath $(BOOK))
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: deps run test bench fuzz asan clean configure-default
+.PHONY: deps run test bench fuzz asan install clean configure-default
 
 deps:
 	@scripts/install-deps
@@ -41,6 +43,10 @@ fuzz: deps
 	@cmake --preset fuzz $(BOOK_FLAG) >/dev/null
 	@cmake --build build/fuzz -j $(JOBS)
 	@build/fuzz/fuzz/run-fuzzers $(FUZZ_SECONDS)
+
+install: configure-default
+	@cmake --build build/default --target lumora lumora-book lumora_icons -j $(JOBS)
+	@cmake --install build/default --prefix $(PREFIX)
 
 clean:
 	rm -rf build

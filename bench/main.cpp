@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
   reporter.AddCost("BM_View_PaintPane", "BM_View_Layout", 0);
   // The reader's start to its first frame, beside a platform start that paints an empty window.
   reporter.AddCost("BM_Start_Reader/iterations:20/real_time", "BM_Start_Empty/iterations:20/real_time", 1.5);
+  // Another book compiled at start, beside the built-in book.
+  reporter.AddCost("BM_Start_ReaderWithSharedBook/iterations:20/real_time", "BM_Start_Reader/iterations:20/real_time",
+                   0);
   // Copy of the largest article, beside fetching and decompressing it.
   reporter.AddCost("BM_Export_Copy", "BM_Export_Decompress", 0);
   benchmark::RunSpecifiedBenchmarks(&reporter);

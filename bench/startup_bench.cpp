@@ -1,7 +1,9 @@
 // Start-up to the first painted frame on the headless backend: the reader
 // (lumora) beside empty_start, which only starts the platform and shows an
-// empty window. Each iteration spawns the process, which ends at its first
-// present (LUMORA_EXIT_AT_FIRST_PRESENT), and waits for its end.
+// empty window, and the reader with the shared book compiled at start
+// (--book) beside the reader with its built-in book. Each iteration spawns
+// the process, which ends at its first present (LUMORA_EXIT_AT_FIRST_PRESENT),
+// and waits for its end.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -36,8 +38,9 @@ class Surroundings {
   bool Ready() const { return !folder_.empty(); }
 
   // Runs the program to its end; true when it ended with 0.
-  bool Run(const char* program) const {
+  bool Run(const char* program, const std::vector<std::string>& more = {}) const {
     std::vector<std::string> args = {program, "--backend", "headless", "--registry", folder_ + "/registry"};
+    args.insert(args.end(), more.begin(), more.end());
     std::vector<char*> argv, envp;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     for (const std::string& e : env_) envp.push_back(const_cast<char*>(e.c_str()));
@@ -54,15 +57,15 @@ class Surroundings {
   std::vector<std::string> env_;
 };
 
-void TimeStart(benchmark::State& state, const char* program) {
+void TimeStart(benchmark::State& state, const char* program, const std::vector<std::string>& more = {}) {
   Surroundings s;
   // Once untimed: the executable's pages come from the disk only this time.
-  if (!s.Ready() || !s.Run(program)) {
+  if (!s.Ready() || !s.Run(program, more)) {
     state.SkipWithError("the program did not start and end with 0");
     return;
   }
   for (auto _ : state) {
-    if (!s.Run(program)) {
+    if (!s.Run(program, more)) {
       state.SkipWithError("the program did not end with 0 at its first frame");
       break;
     }
@@ -71,8 +74,17 @@ void TimeStart(benchmark::State& state, const char* program) {
 
 void BM_Start_Reader(benchmark::State& state) { TimeStart(state, LUMORA_PROGRAM); }
 void BM_Start_Empty(benchmark::State& state) { TimeStart(state, EMPTY_START_PROGRAM); }
+void BM_Start_ReaderWithSharedBook(benchmark::State& state) {
+  const std::string book = LUMORA_SHARED_BOOKS "/avot-tosafot-yom-tov.book";
+  if (!std::filesystem::exists(book)) {
+    state.SkipWithError("no shared book");
+    return;
+  }
+  TimeStart(state, LUMORA_PROGRAM, {"--book", book});
+}
 
 }  // namespace
 
 BENCHMARK(BM_Start_Reader)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Start_Empty)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Start_ReaderWithSharedBook)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);

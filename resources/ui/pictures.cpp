@@ -1,5 +1,6 @@
 #include "resources/ui/pictures.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <utility>
@@ -149,6 +150,47 @@ IconImage ProgramIcon() {
       if (page(x, y)) {
         bool edge = !page(x - 1, y) || !page(x + 1, y) || !page(x, y - 1) || !page(x, y + 1) || d == 0;
         p = edge ? kInk : TextLine(y, d, top(x), top(x) + 18, 12, 21, 3, 11) ? kText : kPaper;
+      }
+      icon.pixels.push_back(p);
+    }
+  return icon;
+}
+
+IconImage ProgramIconAt(int size) {
+  if (size == 32) return ProgramIcon();
+  constexpr uint32_t kClear = 0x00000000, kInk = 0xFF000000, kPaper = 0xFFFFFFFF, kCover = 0xFF000080,
+                     kText = 0xFF4060A0;
+  constexpr int kSamples = 4;  // a side, for the edges' coverage
+  // The shapes on the 32-unit grid of the icon itself; a line is `ink` units thick.
+  const double unit = 32.0 / size, ink = std::max(1.0, size / 40.0) * unit;
+  auto colour = [&](double u, double v) -> uint32_t {
+    double d = std::abs(u - 16), rest = 14 - std::min(d, 14.0);
+    double top = 6 + 3 * rest * rest / 196;
+    if (d <= 14 && v >= top && v <= top + 19) {
+      double edge = std::min({14 - d, v - top, top + 19 - v});
+      if (edge < ink || d < ink / 2) return kInk;
+      for (int row = 12; row <= 21; row += 3)
+        if (v >= row && v < row + std::max(1.0, ink) && d >= 3 && d < 12 && v >= top + 3 && v <= top + 16) return kText;
+      return kPaper;
+    }
+    return d <= 15 && v >= top + 3 && v <= top + 22 ? kCover : kClear;
+  };
+  IconImage icon;
+  icon.width = icon.height = size;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      double sum[4] = {};  // alpha and the colours weighted by it
+      for (int sy = 0; sy < kSamples; ++sy)
+        for (int sx = 0; sx < kSamples; ++sx) {
+          uint32_t c = colour((x + (sx + 0.5) / kSamples) * unit, (y + (sy + 0.5) / kSamples) * unit);
+          double a = (c >> 24) / 255.0;
+          sum[0] += a;
+          for (int k = 1; k < 4; ++k) sum[k] += a * ((c >> (8 * (3 - k))) & 0xFF);
+        }
+      uint32_t p = 0;
+      if (sum[0] > 0) {
+        p = static_cast<uint32_t>(sum[0] * 255 / (kSamples * kSamples) + 0.5) << 24;
+        for (int k = 1; k < 4; ++k) p |= static_cast<uint32_t>(sum[k] / sum[0] + 0.5) << (8 * (3 - k));
       }
       icon.pixels.push_back(p);
     }

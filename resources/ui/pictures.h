@@ -14,6 +14,10 @@ constexpr int kToolbarSide = 16;
 // grey the bars see through.
 IndexedBitmap ToolbarStrip();
 IconImage ProgramIcon();
+// The program icon drawn afresh at another size, for the desktop's icon
+// theme: the same book from its shapes, lines a pixel or more thick, edges
+// smoothed; at 32 it is the icon itself.
+IconImage ProgramIconAt(int size);
 IndexedBitmap Logo();
 // 0 the plus box, 1 the minus box, 2 the document.
 IndexedBitmap IndexIcon(int which);

@@ -4,7 +4,13 @@
 //
 //   lumora-ui --book BOOK.pack --pack OUT.pack --source OUT.cpp
 //   lumora-ui --toolbar-png OUT.png     the toolbar strip, four times as large
+//   lumora-ui --icons DIR               the program icon for the desktop's icon
+//                                       theme: DIR/NxN/apps/lumora.png
+#include <png.h>
+
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -183,14 +189,50 @@ bool WriteToolbarPng(const std::string& path, std::string* error) {
   return ok;
 }
 
+// The sizes the desktops look for in the hicolor theme.
+constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+bool WriteIconPng(const IconImage& icon, const std::string& path, std::string* error) {
+  std::vector<uint8_t> rgba;
+  for (uint32_t p : icon.pixels)
+    for (int shift : {16, 8, 0, 24}) rgba.push_back(static_cast<uint8_t>(p >> shift));
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(icon.width);
+  image.height = static_cast<png_uint_32>(icon.height);
+  image.format = PNG_FORMAT_RGBA;
+  if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr)) {
+    *error = "cannot write " + path + ": " + image.message;
+    return false;
+  }
+  return true;
+}
+
+bool WriteIcons(const std::string& folder, std::string* error) {
+  for (int size : kIconSizes) {
+    std::string name = std::to_string(size) + "x" + std::to_string(size);
+    std::filesystem::path dir = std::filesystem::path(folder) / name / "apps";
+    std::error_code failed;
+    std::filesystem::create_directories(dir, failed);
+    if (failed) {
+      *error = "cannot make " + dir.string() + ": " + failed.message();
+      return false;
+    }
+    if (!WriteIconPng(ui::ProgramIconAt(size), (dir / "lumora.png").string(), error)) return false;
+  }
+  return true;
+}
+
 constexpr const char kUsage[] =
     "usage: lumora-ui --book BOOK.pack --pack OUT.pack --source OUT.cpp\n"
-    "       lumora-ui --toolbar-png OUT.png\n";
+    "       lumora-ui --toolbar-png OUT.png\n"
+    "       lumora-ui --icons DIR\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string book, pack, source, png;
+  std::string book, pack, source, png, icons;
   bool bad = argc % 2 == 0;
   for (int i = 1; !bad && i + 1 < argc; i += 2) {
     std::string option = argv[i];
@@ -198,16 +240,21 @@ int main(int argc, char** argv) {
     else if (option == "--pack") pack = argv[i + 1];
     else if (option == "--source") source = argv[i + 1];
     else if (option == "--toolbar-png") png = argv[i + 1];
+    else if (option == "--icons") icons = argv[i + 1];
     else bad = true;
   }
-  bool build = !book.empty() && !pack.empty() && !source.empty() && png.empty();
-  bool picture = !png.empty() && book.empty() && pack.empty() && source.empty();
-  if (bad || (!build && !picture)) {
+  bool build = !book.empty() && !pack.empty() && !source.empty() && png.empty() && icons.empty();
+  bool picture = !png.empty() && book.empty() && pack.empty() && source.empty() && icons.empty();
+  bool theme = !icons.empty() && book.empty() && pack.empty() && source.empty() && png.empty();
+  if (bad || (!build && !picture && !theme)) {
     std::fputs(kUsage, stderr);
     return 2;
   }
   std::string error;
-  if (build ? !WriteProgramPack(book, pack, source, &error) : !WriteToolbarPng(png, &error)) {
+  bool done = build ? WriteProgramPack(book, pack, source, &error)
+              : picture ? WriteToolbarPng(png, &error)
+                        : WriteIcons(icons, &error);
+  if (!done) {
     std::fprintf(stderr, "lumora-ui: %s\n", error.c_str());
     return 1;
   }

@@ -1,8 +1,10 @@
-// FindResourceW and friends over the resource pack in use: the embedded one
-// unless an option or a test named another.
+// FindResourceW and friends over the resource packs in use: the embedded one
+// (or one a test chose instead), under any packs laid over it at start.
 #include <cstdio>
 #include <map>
+#include <string>
 #include <memory>
+#include <vector>
 
 #include "platform/options.h"
 #include "platform/resource.h"
@@ -29,10 +31,20 @@ namespace {
 
 HINSTANCE__ g_module;
 
+// A pack read from a file or made at start, kept for the whole run: the
+// handles of its resources point into it.
+struct Layer {
+  std::vector<uint8_t> owned;
+  PackView view;
+};
+
+// The base pack (the embedded one, or one a test chose instead) and the
+// packs laid over it, the last laid first searched.
 struct Store {
   std::vector<uint8_t> owned;  // empty for the embedded pack
   PackView view;
   bool open = false;
+  std::vector<std::unique_ptr<Layer>> layers;
   std::map<uint32_t, HRSRC__> found;  // stable addresses for HRSRC handles
 };
 
@@ -56,7 +68,36 @@ bool UsePack(std::vector<uint8_t> bytes, std::string* error) {
   Store& store = TheStore();
   store.owned = std::move(bytes);  // moving a vector keeps its data pointer
   store.view = view;
+  store.layers.clear();
   store.found.clear();
+  return true;
+}
+
+bool LayPack(std::vector<uint8_t> bytes, std::string* error) {
+  auto layer = std::make_unique<Layer>();
+  layer->owned = std::move(bytes);
+  if (!OpenResourcePack(layer->owned.data(), layer->owned.size(), &layer->view, error)) return false;
+  Store& store = TheStore();
+  store.layers.push_back(std::move(layer));
+  store.found.clear();
+  return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    *error = "cannot open " + path;
+    return false;
+  }
+  uint8_t chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes->insert(bytes->end(), chunk, chunk + n);
+  bool readError = std::ferror(f) != 0;
+  std::fclose(f);
+  if (readError) {
+    *error = "cannot read " + path;
+    return false;
+  }
   return true;
 }
 
@@ -65,26 +106,17 @@ bool OurModule(HMODULE module) { return module == nullptr || module == &g_module
 }  // namespace
 
 bool PlatformUseResourcePackFile(const std::string& path, std::string* error) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    *error = "cannot open " + path;
-    return false;
-  }
   std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-  bool readError = std::ferror(f) != 0;
-  std::fclose(f);
-  if (readError) {
-    *error = "cannot read " + path;
-    return false;
-  }
-  if (!UsePack(std::move(bytes), error)) {
+  if (!ReadWholeFile(path, &bytes, error)) return false;
+  if (!LayPack(std::move(bytes), error)) {
     *error = path + ": " + *error;
     return false;
   }
   return true;
+}
+
+bool PlatformLayResourcePack(std::vector<uint8_t> pack, std::string* error) {
+  return LayPack(std::move(pack), error);
 }
 
 bool PlatformUseResourcePack(const std::vector<uint8_t>& pack, std::string* error) {
@@ -95,6 +127,7 @@ void PlatformUseEmbeddedResources() {
   Store& store = TheStore();
   store.open = false;
   store.owned.clear();
+  store.layers.clear();
   store.found.clear();
   TheStore();
 }
@@ -116,7 +149,10 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
   auto it = store.found.find(key);
   if (it != store.found.end()) return &it->second;
   HRSRC__ r{};
-  if (!FindPackResource(store.view, kind, id, &r.bytes, &r.size)) return nullptr;
+  bool inLayer = false;
+  for (auto layer = store.layers.rbegin(); layer != store.layers.rend() && !inLayer; ++layer)
+    inLayer = FindPackResource((*layer)->view, kind, id, &r.bytes, &r.size);
+  if (!inLayer && !FindPackResource(store.view, kind, id, &r.bytes, &r.size)) return nullptr;
   return &store.found.emplace(key, r).first->second;
 }
 

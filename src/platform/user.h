@@ -71,6 +71,7 @@ typedef LRESULT (*WNDPROC)(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_LBUTTONDBLCLK 0x0203
+#define WM_MOUSEWHEEL 0x020A
 #define WM_CAPTURECHANGED 0x0215
 #define WM_USER 0x0400
 
@@ -86,6 +87,11 @@ typedef LRESULT (*WNDPROC)(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 // Mouse key state in wParam.
 #define MK_LBUTTON 0x0001
+
+// WM_MOUSEWHEEL: the turn in the high word of wParam, in parts of a notch
+// (positive away from the user), the pointer's screen position in lParam.
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(wp) ((short)HIWORD(wp))
 
 // Window styles.
 #define WS_OVERLAPPED 0x00000000L

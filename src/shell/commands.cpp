@@ -1,6 +1,8 @@
 // The main window's behaviour: its messages, the commands of the menus and
 // toolbar, the keys, the scroll bars, paging by tapping a pane, and the switch
 // from one side to another.
+#include <initializer_list>
+
 #include "bookmarks/bookmark_list.h"
 #include "content/stored.h"
 #include "shell/resource_ids.h"
@@ -17,11 +19,15 @@ SHACTIVATEINFO ActivateInfo = [] {
 
 ArticleView* TheView() { return ActiveView != nullptr ? ActiveView : MainView; }
 
+// A page less one line. A pane too small for a whole line (pageLines 0 or
+// 1) still pages by one line, in the direction asked.
+int FullPage(const ArticleView* view) { return view->pageLines > 1 ? view->pageLines - 1 : 1; }
+
 // Paging by keys and by taps: half a page or a page less one line, as the
-// field of Flags chooses.
+// field of Flags chooses; at least one line either way.
 int PageStep(const ArticleView* view, DWORD field, DWORD half1, DWORD half2) {
-  if (field == half1 || field == half2) return view->pageLines / 2;
-  return view->pageLines - 1;
+  if (field == half1 || field == half2) return view->pageLines > 1 ? view->pageLines / 2 : 1;
+  return FullPage(view);
 }
 
 void ScrollByKey(HWND window, int delta) {
@@ -92,10 +98,10 @@ void OnScrollBar(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         delta = 1;
         break;
       case SB_PAGEUP:
-        delta = 1 - view->pageLines;
+        delta = -FullPage(view);
         break;
       case SB_PAGEDOWN:
-        delta = view->pageLines - 1;
+        delta = FullPage(view);
         break;
       case SB_THUMBPOSITION:
       case SB_THUMBTRACK:
@@ -113,6 +119,47 @@ void OnScrollBar(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (delta != 0) UpdateScrollBar(ActiveScrollBar);
 }
 
+// Lines a wheel notch scrolls, as three presses of a scroll bar's arrow.
+const int kWheelLines = 3;
+// The part of a line that turns too small for a whole one left over.
+int WheelRest;
+
+// The pane under a point of the client area: the pane a tap there would hit,
+// or the one whose scroll bar is there.
+ArticleView* PaneAt(HWND window, POINT p) {
+  if (HitPane(MainView, p.x, p.y)) return MainView;
+  if (HitPane(CommentaryView, p.x, p.y)) return CommentaryView;
+  for (HWND bar : {MainScrollBar, CommentaryScrollBar}) {
+    RECT r{};
+    if (bar == nullptr || !GetWindowRect(bar, &r)) continue;
+    POINT corner{r.left, r.top};
+    ScreenToClient(window, &corner);
+    if (p.x >= corner.x && p.x < corner.x + (r.right - r.left) && p.y >= corner.y &&
+        p.y < corner.y + (r.bottom - r.top))
+      return bar == MainScrollBar ? MainView : CommentaryView;
+  }
+  return nullptr;
+}
+
+// The wheel scrolls the pane under the pointer by lines, as the scroll
+// bar's arrows do, and makes it the active pane, as a tap would.
+void OnWheel(HWND window, WPARAM wParam, LPARAM lParam) {
+  POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  ScreenToClient(window, &p);
+  ArticleView* view = PaneAt(window, p);
+  if (view == nullptr) return;
+  if (view != TheView()) WheelRest = 0;
+  ActiveView = view;
+  ActiveScrollBar = view == CommentaryView ? CommentaryScrollBar : MainScrollBar;
+  // Away from the user (a positive turn) goes back towards the first line.
+  int turn = WheelRest - GET_WHEEL_DELTA_WPARAM(wParam) * kWheelLines;
+  int lines = turn / WHEEL_DELTA;
+  WheelRest = turn % WHEEL_DELTA;
+  if (lines != 0 && ScrollArticle(view, lines, false) == SCROLL_MOVED)
+    RepaintPanes(window, view == MainView ? REPAINT_MAIN | REPAINT_CLEAR : REPAINT_LOWER);
+  UpdateScrollBar(ActiveScrollBar);
+}
+
 void ChangeRatio(HWND window, LONG code) {
   if (code == BottomSection) return;
   BottomSection = code;
@@ -127,6 +174,7 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
   switch (message) {
     case WM_CREATE:
       MainWindow = window;
+      WheelRest = 0;
       CreateMenuBar();
       CreatePanes(window);
       SetReverse(window, MENU_CHECK_SET);
@@ -170,6 +218,9 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       return 1;
     case WM_LBUTTONDOWN:
       OnTap(window, lParam);
+      return 0;
+    case WM_MOUSEWHEEL:
+      OnWheel(window, wParam, lParam);
       return 0;
     case CLOSE_MESSAGE:
       DestroyWindow(window);
@@ -264,8 +315,7 @@ BOOL TapPage(HWND, ArticleView* view, int x, int y, BOOL repaint) {
     middle = view->left + view->width / 2;
   }
   int page = PageStep(view, Flags & FLAG_TAP_PAGE_MASK, 0x2000000, 0x4000000);
-  int magnitude = page < 0 ? -page : page;
-  ScrollArticle(view, coordinate < middle ? -magnitude : magnitude, repaint != FALSE);
+  ScrollArticle(view, coordinate < middle ? -page : page, repaint != FALSE);
   UpdateScrollBar(ActiveScrollBar);
   return TRUE;
 }

@@ -137,7 +137,11 @@ void PaintPanes(HDC surface, HWND window, UINT bits) {
   bool began = surface == nullptr;
   if (began) surface = BeginPaint(window, &paint);
   if ((bits & REPAINT_MAIN) && MainView != nullptr) PaintArticle(MainView, (bits & REPAINT_CLEAR) != 0);
-  if (bits & REPAINT_LOWER) PaintCommentaryArea(surface);
+  // The views draw through the window surface, unclipped; a paint's own
+  // surface is clipped to the update rectangle. The band goes where the
+  // commentary goes, or text outside the update would be drawn twice over an
+  // unfilled band and its edges would darken.
+  if (bits & REPAINT_LOWER) PaintCommentaryArea(CommentaryView != nullptr ? CommentaryView->surface : surface);
   if (began) EndPaint(window, &paint);
 }
 

@@ -55,12 +55,14 @@ inline std::string WithFillerSides(const std::string& head) {
   return text;
 }
 
-// Parses and compiles; fails the test on any diagnostic.
-inline book::CompiledBook CompileText(const std::string& text) {
+// Parses and compiles (with the fast compressor when asked); fails the test
+// on any diagnostic.
+inline book::CompiledBook CompileText(const std::string& text, bool fast = false) {
   book::BookSource source;
   std::vector<book::Diagnostic> diagnostics;
   book::CompiledBook compiled;
-  bool ok = book::ParseBookSource(text, &source, &diagnostics) && book::CompileBook(source, &compiled, &diagnostics);
+  bool ok = book::ParseBookSource(text, &source, &diagnostics) &&
+            book::CompileBook(source, &compiled, &diagnostics, fast);
   EXPECT_TRUE(ok);
   for (const book::Diagnostic& d : diagnostics) ADD_FAILURE() << book::FormatDiagnostic("book", d);
   return compiled;

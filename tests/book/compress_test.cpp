@@ -106,10 +106,15 @@ TEST_P(bookCompressStreams, ExpandBackAndBeatGreedy) {
   EXPECT_EQ(Expand(stream, data.size()), data);
   EXPECT_LE(stream.size(), booktest::GreedyCompress(data).size());
   EXPECT_EQ(Compress(data), stream) << "the same input must give the same stream";
-  for (const Token& t : booktest::ReadTokens(stream)) {
-    if (t.kind != Token::kCopy) continue;
-    EXPECT_GE(t.distance, 1u);
-    EXPECT_LE(t.distance, 2047u);
+  std::vector<uint8_t> fast = CompressPalmDocFast(data.data(), data.size());
+  EXPECT_EQ(Expand(fast, data.size()), data) << "the fast path";
+  EXPECT_GE(fast.size(), stream.size());
+  for (const std::vector<uint8_t>* s : {&stream, &fast}) {
+    for (const Token& t : booktest::ReadTokens(*s)) {
+      if (t.kind != Token::kCopy) continue;
+      EXPECT_GE(t.distance, 1u);
+      EXPECT_LE(t.distance, 2047u);
+    }
   }
 }
 
@@ -229,3 +234,27 @@ TEST(bookCompress, RandomInputsGetTheOptimum) {
 }
 
 }  // namespace
+
+// The fast path a book compiled at start takes: every resource expands to
+// exactly the bytes the smallest streams hold, for the small test book and
+// the real books beside the project, and costs little in size.
+TEST(bookCompress, TheFastPathKeepsEveryResourcesBytes) {
+  std::vector<std::string> books = booktest::SharedBooks();
+  books.insert(books.begin(), booktest::DataPath("small.book"));
+  for (const std::string& path : books) {
+    SCOPED_TRACE(path);
+    std::string text = booktest::ReadFile(path);
+    book::CompiledBook smallest = booktest::CompileText(text), fast = booktest::CompileText(text, true);
+    ASSERT_EQ(fast.items.size(), smallest.items.size());
+    std::string error;
+    EXPECT_TRUE(book::VerifyCompiledBook(fast, &error)) << error;
+    size_t smallestBytes = 0, fastBytes = 0;
+    for (size_t i = 0; i < fast.items.size(); ++i) {
+      EXPECT_EQ(fast.items[i].data, smallest.items[i].data) << fast.items[i].number;
+      EXPECT_EQ(Expand(fast.items[i].stream, fast.items[i].data.size()), smallest.items[i].data);
+      smallestBytes += smallest.items[i].stream.size();
+      fastBytes += fast.items[i].stream.size();
+    }
+    EXPECT_LE(fastBytes, smallestBytes + smallestBytes / 20) << "more than 5% larger";
+  }
+}

@@ -4,7 +4,6 @@
 // its screenshots, none of them blank.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -15,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "png_picture.h"
 
 extern char** environ;
 
@@ -35,24 +36,6 @@ const RunCase kRuns[] = {
 
 // The test's name in ctest comes from this; the raw bytes hold addresses.
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
-
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;
-};
-
-bool ReadPng(const fs::path& path, Picture* picture) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  picture->rgb.resize(PNG_IMAGE_SIZE(image));
-  picture->width = static_cast<int>(image.width);
-  picture->height = static_cast<int>(image.height);
-  return png_image_finish_read(&image, nullptr, picture->rgb.data(), 0, nullptr) != 0;
-}
 
 bool AllWhite(const Picture& p) {
   for (uint8_t v : p.rgb)

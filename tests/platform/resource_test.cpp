@@ -148,3 +148,50 @@ TEST_F(Resources, PackFileOptionReportsWhatIsWrong) {
   EXPECT_EQ(*static_cast<const uint8_t*>(LoadResource(nullptr, found)), 42);
   std::remove(path.c_str());
 }
+
+// A pack file given at start lies over the resources in use: what it holds
+// wins, everything else stays; a later one lies over the earlier; a damaged
+// one changes nothing.
+TEST_F(Resources, PackFilesAreLaidOverTheResourcesInUse) {
+  ASSERT_TRUE(TestUseResources({{10, 1001, {1}}, {10, 7, {1}}, {4, 102, {5}}}));
+  auto file = [](const char* name, std::vector<uint8_t> bytes) {
+    std::string path = ::testing::TempDir() + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    if (f != nullptr) {
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+    }
+    return path;
+  };
+  auto byte = [](int id, LPCWSTR type) -> int {
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), type);
+    return found == nullptr ? -1 : *static_cast<const uint8_t*>(LoadResource(nullptr, found));
+  };
+  std::string error;
+  std::string book = file("lumora-layer-book.pack", Pack({{10, 7, {42}}, {10, 1002, {2}}}));
+  std::string later = file("lumora-layer-later.pack", Pack({{10, 7, {43}}}));
+  std::vector<uint8_t> cut = Pack({{10, 1001, {9}}});
+  cut.resize(cut.size() - 1);
+  std::string damaged = file("lumora-layer-damaged.pack", cut);
+
+  ASSERT_TRUE(PlatformUseResourcePackFile(book, &error)) << error;
+  struct Expect {
+    int id;
+    LPCWSTR type;
+    int value;
+  };
+  auto check = [&](std::vector<Expect> want) {
+    for (const Expect& e : want) EXPECT_EQ(byte(e.id, e.type), e.value) << e.id;
+  };
+  check({{7, RT_RCDATA, 42}, {1002, RT_RCDATA, 2}, {1001, RT_RCDATA, 1}, {102, RT_MENU, 5}, {8, RT_RCDATA, -1}});
+  ASSERT_TRUE(PlatformUseResourcePackFile(later, &error)) << error;
+  check({{7, RT_RCDATA, 43}, {1002, RT_RCDATA, 2}, {1001, RT_RCDATA, 1}, {102, RT_MENU, 5}});
+  EXPECT_FALSE(PlatformUseResourcePackFile(damaged, &error));
+  EXPECT_NE(error.find(damaged), std::string::npos) << error;
+  check({{7, RT_RCDATA, 43}, {1001, RT_RCDATA, 1}});
+  // A pack used alone drops what was laid before.
+  ASSERT_TRUE(TestUseResources({{10, 1001, {3}}}));
+  check({{7, RT_RCDATA, -1}, {1001, RT_RCDATA, 3}});
+  for (const std::string& p : {book, later, damaged}) std::remove(p.c_str());
+}

@@ -21,6 +21,7 @@
 #include "platform/resource_pack.h"
 #include "platform/window/testing.h"
 #include "platform/window/ui_resources.h"
+#include "png_picture.h"
 #include "shell/resource_ids.h"
 
 namespace {
@@ -318,6 +319,45 @@ TEST(ProgramPack, IconIsAnOpaquePictureWithClearCorners) {
   for (uint32_t p : icon.pixels)
     if (p >> 24 == 255) opaque.insert(p);
   EXPECT_GE(opaque.size(), 3u);
+}
+
+// The desktop's icons, one a size, drawn by the build: at 32 the program's
+// icon itself; at every other size a picture of its own, with clear corners
+// and an opaque middle, smoothed edges, and (twice as large or more) not
+// the 32 one stretched: its blocks of pixels differ within.
+TEST(DesktopIcons, EachSizeIsDrawnAtThatSize) {
+  std::vector<uint8_t> bytes = Program().Get(kIcon, IDI_PROGRAM);
+  IconImage icon;
+  std::string error;
+  ASSERT_TRUE(DecodeIconResource(bytes.data(), bytes.size(), &icon, &error)) << error;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    SCOPED_TRACE(size);
+    Picture p;
+    std::string name = std::to_string(size) + "x" + std::to_string(size);
+    ASSERT_TRUE(ReadPng(LUMORA_ICON_DIR "/" + name + "/apps/lumora.png", &p, true));
+    ASSERT_EQ(p.width, size);
+    ASSERT_EQ(p.height, size);
+    auto alpha = [&p](int x, int y) { return static_cast<unsigned long>(p.At(x, y)) >> 24; };
+    for (int x : {0, size - 1})
+      for (int y : {0, size - 1}) EXPECT_EQ(alpha(x, y), 0u) << x << "," << y;
+    EXPECT_EQ(alpha(size / 2, size / 2), 255u);
+    if (size == 32) {
+      for (int i = 0; i < 32 * 32; ++i)
+        ASSERT_EQ(static_cast<uint32_t>(p.At(i % 32, i / 32)), icon.pixels[i]) << "pixel " << i;
+      continue;
+    }
+    int partly = 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) partly += alpha(x, y) != 0 && alpha(x, y) != 255;
+    EXPECT_GT(partly, 0) << "no smoothed edge";
+    if (size >= 64) {
+      int step = size / 32, mixed = 0;
+      for (int y = 0; y + step <= size; y += step)
+        for (int x = 0; x + step <= size; x += step)
+          for (int k = 1; k < step * step; ++k) mixed += p.At(x + k % step, y + k / step) != p.At(x, y);
+      EXPECT_GT(mixed, size) << "the 32 icon stretched";
+    }
+  }
 }
 
 DialogTemplate AboutTemplate() {

@@ -528,3 +528,135 @@ TEST_F(Reader, BookmarksTheirQuestionAndTheStoredList) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(StoredBytes(u"Bookmarks"), (std::vector<uint8_t>{0, 0}));
 }
+
+// A pane that shows no whole line (a large font in the upper pane at 3/4)
+// still pages, by one line and in the direction asked: the keys, the taps
+// and the scroll bar's page areas, with whole and with half pages.
+TEST_F(Reader, APaneWithoutAWholeLinePagesByOneLineTheWayAsked) {
+  auto scrollBar = [](int code) {
+    return [code] {
+      SendMessageW(MainWindow, WM_VSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(MainScrollBar));
+    };
+  };
+  // Rows from the top of the pane: the upper half pages back, the lower forward.
+  auto tap = [](bool lowerHalf) {
+    return [lowerHalf] { TapAt(MainView->left + 20, MainView->top + (lowerHalf ? MainView->height - 5 : 5)); };
+  };
+  struct Row {
+    const char* name;
+    Step act;
+    int start, delta;
+  } rows[] = {
+      {"Page Down", [] { TestKey("VK_NEXT"); }, 5, 1},
+      {"Page Up", [] { TestKey("VK_PRIOR"); }, 5, -1},
+      {"Page Up at the top", [] { TestKey("VK_PRIOR"); }, 0, 0},
+      {"Home at the top", [] { TestKey("VK_HOME"); }, 0, 0},
+      {"Home", [] { TestKey("VK_HOME"); }, 5, -5},
+      {"page area below the thumb", scrollBar(SB_PAGEDOWN), 5, 1},
+      {"page area above the thumb", scrollBar(SB_PAGEUP), 5, -1},
+      {"page area above the thumb at the top", scrollBar(SB_PAGEUP), 0, 0},
+      {"tap in the upper half", tap(false), 5, -1},
+      {"tap in the lower half", tap(true), 5, 1},
+  };
+  PutSetting(u"BottomSection", 34);
+  PutSetting(u"FontSize", 100);
+  for (DWORD flags : {0xD1140040u, 0xD2240040u}) {
+    SCOPED_TRACE(testing::Message() << std::hex << flags);
+    PutSetting(u"Flags", flags);
+    int want = 0;
+    std::vector<Step> steps;
+    for (const Row& r : rows) {
+      steps.push_back([&] {
+        ASSERT_EQ(MainView->pageLines, 0) << "the upper pane shows a whole line";
+        ASSERT_GT(MainView->maxTopLine, 6);
+        Activate(MainView);
+        Place(r.start, 0);
+        want = r.start + r.delta;
+        r.act();
+      });
+      steps.push_back([&] {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(MainView->topLine, want);
+        EXPECT_EQ(BarInfo(MainScrollBar).nPos, want);
+        ExpectActive(MainView);
+      });
+    }
+    EXPECT_EQ(Run(steps), 0);
+  }
+}
+
+// The wheel scrolls the pane under the pointer, or under its scroll bar, by
+// three lines a notch, back when turned away from the user; it makes that
+// pane the active one; smaller turns add up to whole lines. Over anything
+// else, or while a dialog is open, it does nothing.
+TEST_F(Reader, TheWheelScrollsThePaneUnderThePointer) {
+  enum Over { kMain, kLower, kMainBar, kLowerBar, kMenuBar };
+  struct Row {
+    const char* name;
+    Over over;
+    std::vector<int> turns;
+    int lines;  // the pane under the pointer moves by this; 0: nothing moves
+  } rows[] = {
+      {"a notch down over the upper pane", kMain, {-WHEEL_DELTA}, 3},
+      {"a notch up over the upper pane", kMain, {WHEEL_DELTA}, -3},
+      {"two notches down over the lower pane", kLower, {-WHEEL_DELTA, -WHEEL_DELTA}, 6},
+      {"a notch up over the lower pane", kLower, {WHEEL_DELTA}, -3},
+      {"over the upper scroll bar", kMainBar, {-WHEEL_DELTA}, 3},
+      {"over the lower scroll bar", kLowerBar, {WHEEL_DELTA}, -3},
+      {"quarter notches", kMain, {-30, -30, -30, -30}, 3},
+      {"a tenth of a notch", kLower, {-12}, 0},
+      {"over the menu bar", kMenuBar, {-WHEEL_DELTA}, 0},
+  };
+  auto point = [](Over over) {
+    auto middle = [](HWND w) {
+      RECT r{};
+      GetWindowRect(w, &r);
+      return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    POINT o = Origin();
+    switch (over) {
+      case kMain: return POINT{o.x + 100, o.y + MainView->top + MainView->height / 2};
+      case kLower: return POINT{o.x + 100, o.y + CommentaryView->top + CommentaryView->height / 2};
+      case kMainBar: return middle(MainScrollBar);
+      case kLowerBar: return middle(CommentaryScrollBar);
+      case kMenuBar: return POINT{o.x + 200, middle(MenuBarWindow).y};
+    }
+    return POINT{};
+  };
+  Panes before, want;
+  std::vector<Step> steps;
+  for (const Row& r : rows) {
+    steps.push_back([&] {
+      // The other pane active, so that the choice shows.
+      Activate(r.over == kMain || r.over == kMainBar ? CommentaryView : MainView);
+      Place(10, 10);
+      before = Panes::Now();
+      want = before;
+      if (r.over == kMain || r.over == kMainBar) want.main = Scrolled(MainView, r.lines);
+      if (r.over == kLower || r.over == kLowerBar) want.lower = Scrolled(CommentaryView, r.lines);
+      POINT p = point(r.over);
+      for (int turn : r.turns) TestWheel(p.x, p.y, turn);
+    });
+    steps.push_back([&] {
+      SCOPED_TRACE(r.name);
+      want.ExpectMoved(before);
+      if (r.over == kMenuBar) ExpectActive(MainView);
+      else ExpectActive(r.over == kMain || r.over == kMainBar ? MainView : CommentaryView);
+    });
+  }
+  // A dialog in front: the wheel over the panes behind it does nothing.
+  steps.push_back([&] { TestCommand(IDM_ABOUT); });
+  steps.push_back([&] {
+    ASSERT_EQ(TestModalLoops().size(), 1u);
+    Place(10, 10);
+    before = Panes::Now();
+    POINT o = Origin();
+    TestWheel(o.x + 100, o.y + CommentaryView->top + CommentaryView->height - 5, -WHEEL_DELTA);
+  });
+  steps.push_back([&] {
+    EXPECT_EQ(MainView->topLine, before.main);
+    EXPECT_EQ(CommentaryView->topLine, before.lower);
+    TestKey("RETURN");
+  });
+  EXPECT_EQ(Run(steps), 0);
+}

@@ -1,10 +1,14 @@
 // The reader on the desktop backend, on Xvfb: its window shows the device's
-// screen with the reader on it, and Ctrl+Q ends it through its exit path.
-// With LUMORA_WRITE_DOCS=1 the window's picture goes to docs/.
+// screen with the reader on it, and Ctrl+Q ends it through its exit path;
+// the wheel scrolls the pane under the pointer; the window keeps its size
+// and place between runs. With LUMORA_WRITE_DOCS=1 the window's picture goes
+// to docs/.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,26 +31,79 @@ int RedLineRow(const Geometry& g, int x) {
   return -1;
 }
 
+// The values of one key of a registry file, as the file writes them
+// ("dword:00000003"), by name.
+std::map<std::string, std::string> KeyValues(const std::string& file, const std::string& key) {
+  std::map<std::string, std::string> values;
+  std::ifstream in(file);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] == '[') inside = line == "[" + key + "]";
+    size_t end = line.find("\"=");
+    if (inside && !line.empty() && line[0] == '"' && end != std::string::npos)
+      values[line.substr(1, end - 1)] = line.substr(end + 2);
+  }
+  return values;
+}
+
+std::string Dword(unsigned v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "dword:%08x", v);
+  return text;
+}
+
+// Runs xdotool with these arguments; true when it did what it was asked.
+bool Xdotool(std::vector<std::string> args) {
+  args.insert(args.begin(), "xdotool");
+  return RunProgram(args, false).code == 0;
+}
+
+// Waits for the reader's first frame in its window (it may show before the
+// frame reaches it): the red line under the upper pane, on its device row;
+// -1 when it never came.
+int WaitForPanes(const Geometry& g) {
+  for (int i = 0; i < 500 && ScreenPixel(g.x + 1, g.y + 1) != kTaskbarNavy; ++i) usleep(20000);
+  int line = -1;
+  for (int i = 0; i < 40 && line < 0; ++i) {
+    line = RedLineRow(g, 100);
+    if (line < 0) usleep(50000);
+  }
+  return line;
+}
+
+// Waits until the window has this geometry, as the window system reports it.
+bool WaitForGeometry(const std::string& window, const Geometry& want) {
+  for (int i = 0; i < 200; ++i) {
+    Geometry g = GeometryOf(window);
+    if (g.x == want.x && g.y == want.y && g.width == want.width && g.height == want.height) return true;
+    usleep(25000);
+  }
+  return false;
+}
+
+// The reader at twice the device's size with a registry file of its own in
+// the folder; its window once it shows (empty when it never did).
+std::string StartReaderWindow(const ProcessFolder& folder, pid_t* reader) {
+  *reader = StartProgram({LUMORA_PROGRAM, "--backend", "desktop", "--scale", std::to_string(kScale), "--registry",
+                          folder.File("registry")});
+  return *reader > 0 ? FindWindow("^Lumora$") : "";
+}
+
+const char kReaderKey[] = "Software\\Varnatek\\Lumora";
+const char kPlaceKey[] = "Platform\\Desktop";
+
 TEST_F(DesktopTest, TheReaderShowsItsPanesAndEndsWithCtrlQ) {
   ProcessFolder folder;
   ASSERT_TRUE(folder.Made());
   std::string registry = folder.File("registry");
-  pid_t reader = StartProgram({LUMORA_PROGRAM, "--backend", "desktop", "--scale", std::to_string(kScale),
-                               "--registry", registry});
-  ASSERT_GT(reader, 0);
-  std::string window = FindWindow("^Lumora$");
+  pid_t reader = -1;
+  std::string window = StartReaderWindow(folder, &reader);
   ASSERT_FALSE(window.empty());
   Geometry g = GeometryOf(window);
   EXPECT_EQ(g.width, 240 * kScale);
   EXPECT_EQ(g.height, 320 * kScale);
 
-  // The window may show before the reader's first frame reaches it.
-  for (int i = 0; i < 500 && ScreenPixel(g.x + 1, g.y + 1) != kTaskbarNavy; ++i) usleep(20000);
-  int line = -1;
-  for (int i = 0; i < 20 && line < 0; ++i) {
-    line = RedLineRow(g, 100);
-    if (line < 0) usleep(50000);
-  }
+  int line = WaitForPanes(g);
   ASSERT_GT(line, kTaskbarHeight) << "no red line under the upper pane";
   EXPECT_LT(line, 320 - kTaskbarHeight) << "the lower pane has no room";
   for (int x : {0, 120, 239}) {
@@ -76,3 +133,93 @@ TEST_F(DesktopTest, TheReaderShowsItsPanesAndEndsWithCtrlQ) {
 }
 
 }  // namespace
+
+// xdotool's buttons 4 and 5 turn the wheel a notch up and down: the pane
+// under the pointer moves three lines a notch and becomes the active one;
+// where the panes stood at the end is what the reader stores.
+TEST_F(DesktopTest, TheWheelScrollsThePaneUnderThePointer) {
+  ProcessFolder folder;
+  ASSERT_TRUE(folder.Made());
+  std::string registry = folder.File("registry");
+  pid_t reader = -1;
+  std::string window = StartReaderWindow(folder, &reader);
+  ASSERT_FALSE(window.empty());
+  int line = WaitForPanes(GeometryOf(window));
+  ASSERT_GT(line, kTaskbarHeight + 40);
+  auto at = [&](int deviceRow) { return std::to_string(deviceRow * kScale); };
+  struct Turn {
+    int row;  // device row under the pointer
+    const char* button;
+  } turns[] = {
+      {line - 40, "5"}, {line - 40, "5"}, {line + 40, "5"}, {line - 40, "4"}, {line + 40, "5"}, {line + 40, "5"},
+  };
+  for (const Turn& t : turns) {
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window, "200", at(t.row)}));
+    ASSERT_TRUE(Xdotool({"click", t.button}));
+  }
+  // The lower pane turned last: it is the active one, and the keys move it.
+  ASSERT_TRUE(Xdotool({"windowfocus", "--sync", window}));
+  ASSERT_TRUE(Xdotool({"key", "--delay", "30", "Down", "ctrl+q"}));
+  EXPECT_EQ(FinishProgram(reader, 60), 0);
+  std::map<std::string, std::string> stored = KeyValues(registry, kReaderKey);
+  EXPECT_EQ(stored["LastPosition"], Dword(3)) << "two notches down and one up in the upper pane";
+  EXPECT_EQ(stored["BottomSectionLastPosition"], Dword(10)) << "three notches down and a line in the lower pane";
+}
+
+// The window's size and place at the end of a run come back at the next
+// start, kept in the platform's own key of the registry file, apart from
+// the reader's values; options given at start win over them.
+TEST_F(DesktopTest, TheWindowKeepsItsSizeAndPlaceBetweenRuns) {
+  ProcessFolder folder;
+  ASSERT_TRUE(folder.Made());
+  std::string registry = folder.File("registry");
+  struct Run {
+    const char* name;
+    std::vector<std::string> options;
+    Geometry atStart;     // x and y -1: wherever the window came
+    Geometry moveTo;      // -1: left as it came
+    std::map<std::string, std::string> place;  // stored at the end
+  } runs[] = {
+      {"first run, moved and made larger", {}, {-1, -1, 480, 640}, {120, 40, 600, 700},
+       {{"Left", Dword(120)}, {"Top", Dword(40)}, {"Scale", Dword(2)}, {"Screen Width", Dword(300)},
+        {"Screen Height", Dword(350)}, {"Maximized", Dword(0)}}},
+      {"second run, left alone", {}, {120, 40, 600, 700}, {-1, -1, -1, -1},
+       {{"Left", Dword(120)}, {"Top", Dword(40)}, {"Scale", Dword(2)}, {"Screen Width", Dword(300)},
+        {"Screen Height", Dword(350)}, {"Maximized", Dword(0)}}},
+      {"the options win", {"--screen", "240x320", "--scale", "1"}, {120, 40, 240, 320}, {-1, -1, -1, -1},
+       {{"Left", Dword(120)}, {"Top", Dword(40)}, {"Scale", Dword(1)}, {"Screen Width", Dword(240)},
+        {"Screen Height", Dword(320)}, {"Maximized", Dword(0)}}},
+  };
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.name);
+    std::vector<std::string> argv = {LUMORA_PROGRAM, "--backend", "desktop", "--registry", registry};
+    argv.insert(argv.end(), r.options.begin(), r.options.end());
+    pid_t reader = StartProgram(argv);
+    ASSERT_GT(reader, 0);
+    std::string window = FindWindow("^Lumora$");
+    ASSERT_FALSE(window.empty());
+    Geometry g = GeometryOf(window);
+    EXPECT_EQ(g.width, r.atStart.width);
+    EXPECT_EQ(g.height, r.atStart.height);
+    if (r.atStart.x >= 0) {
+      EXPECT_EQ(g.x, r.atStart.x);
+      EXPECT_EQ(g.y, r.atStart.y);
+    }
+    EXPECT_GT(WaitForPanes(g), kTaskbarHeight);
+    if (r.moveTo.x >= 0) {
+      ASSERT_TRUE(Xdotool({"windowsize", window, std::to_string(r.moveTo.width), std::to_string(r.moveTo.height)}));
+      ASSERT_TRUE(Xdotool({"windowmove", window, std::to_string(r.moveTo.x), std::to_string(r.moveTo.y)}));
+      ASSERT_TRUE(WaitForGeometry(window, r.moveTo));
+      // The device screen follows the window: the taskbar spans its new width.
+      for (int i = 0; i < 200 && ScreenPixel(r.moveTo.x + r.moveTo.width - 2, r.moveTo.y + 1) != kTaskbarNavy; ++i)
+        usleep(25000);
+    }
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", window}));
+    ASSERT_TRUE(Xdotool({"key", "--delay", "30", "ctrl+q"}));
+    EXPECT_EQ(FinishProgram(reader, 60), 0);
+    EXPECT_EQ(KeyValues(registry, kPlaceKey), r.place);
+    for (const auto& [name, value] : KeyValues(registry, kReaderKey))
+      EXPECT_EQ(r.place.count(name), 0u) << name << " is among the reader's values";
+    EXPECT_FALSE(KeyValues(registry, kReaderKey).empty()) << "the reader's settings were not saved";
+  }
+}

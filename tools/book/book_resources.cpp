@@ -40,8 +40,10 @@ void PutEntry(std::vector<uint8_t>* out, uint16_t id, uint8_t flags, uint8_t lev
 
 unsigned GetBig16(const uint8_t* p) { return static_cast<unsigned>(p[0]) << 8 | p[1]; }
 
-bool CompileItem(CompiledItem* item, uint16_t tag1, uint16_t tag2, std::vector<Diagnostic>* diagnostics) {
-  item->stream = CompressPalmDoc(item->data.data(), item->data.size());
+bool CompileItem(CompiledItem* item, uint16_t tag1, uint16_t tag2, bool fast, std::vector<Diagnostic>* diagnostics) {
+  if (fast) item->stream = CompressPalmDocFast(item->data.data(), item->data.size());
+  // The smallest stream when asked for, or when the quick one does not fit.
+  if (!fast || item->stream.size() > kMaxCompressed) item->stream = CompressPalmDoc(item->data.data(), item->data.size());
   if (item->stream.size() > kMaxCompressed) {
     std::string what = item->number == kIndexResource ? "the index" : "article " + std::to_string(item->number);
     diagnostics->push_back({item->line, 1, what + " compresses to " + std::to_string(item->stream.size()) +
@@ -110,7 +112,7 @@ bool ExpandContainer(const std::vector<uint8_t>& container, std::vector<uint8_t>
   return true;
 }
 
-bool CompileBook(const BookSource& source, CompiledBook* book, std::vector<Diagnostic>* diagnostics) {
+bool CompileBook(const BookSource& source, CompiledBook* book, std::vector<Diagnostic>* diagnostics, bool fast) {
   book->items.clear();
   if (source.sides.size() != static_cast<size_t>(kSideCount)) {
     diagnostics->push_back({1, 1, "the book has " + std::to_string(source.sides.size()) + " sides, not " +
@@ -128,7 +130,7 @@ bool CompileBook(const BookSource& source, CompiledBook* book, std::vector<Diagn
       item.records = article->records.size();
       item.data = EncodeArticle(*article);
       uint16_t tag = static_cast<uint16_t>(item.number + kArticleTagBase);
-      ok = CompileItem(&item, tag, tag, diagnostics) && ok;
+      ok = CompileItem(&item, tag, tag, fast, diagnostics) && ok;
       book->items.push_back(std::move(item));
     }
   }
@@ -138,7 +140,7 @@ bool CompileBook(const BookSource& source, CompiledBook* book, std::vector<Diagn
   index.line = source.groups.empty() ? 1 : source.groups.front().line;
   index.records = source.groups.size() + source.sides.size();
   index.data = EncodeIndex(source);
-  ok = CompileItem(&index, kIndexTag1, kIndexTag2, diagnostics) && ok;
+  ok = CompileItem(&index, kIndexTag1, kIndexTag2, fast, diagnostics) && ok;
   book->items.push_back(std::move(index));
   return ok;
 }

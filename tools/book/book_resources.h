@@ -48,8 +48,10 @@ struct CompiledBook {
 };
 
 // Encodes and compresses a book that ParseBookSource accepted. Fails, with
-// diagnostics, only when a stream does not fit its container.
-bool CompileBook(const BookSource& source, CompiledBook* book, std::vector<Diagnostic>* diagnostics);
+// diagnostics, only when a stream does not fit its container. `fast` takes
+// the quicker compressor (streams a little larger, the same bytes expanded).
+bool CompileBook(const BookSource& source, CompiledBook* book, std::vector<Diagnostic>* diagnostics,
+                 bool fast = false);
 
 // Expands every container and compares it with the data it was made from.
 bool VerifyCompiledBook(const CompiledBook& book, std::string* error);

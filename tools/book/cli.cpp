@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "tools/book/book_dump.h"
+#include "tools/book/book_file.h"
 #include "tools/book/book_output.h"
 #include "tools/book/book_resources.h"
 #include "tools/book/book_source.h"
@@ -22,6 +23,7 @@ constexpr const char kUsage[] =
     "  --check        check the book only; write nothing\n"
     "  --dump N       print the records of article N (1-220) or of the index (32767)\n"
     "  --help         print this text\n"
+    "  --version      print the version\n"
     "\n"
     "Errors are reported as FILE:LINE:COLUMN: MESSAGE; the exit status is 0 when\n"
     "the book compiled, 1 when it did not, 2 for a usage error.\n";
@@ -33,6 +35,7 @@ struct Options {
   bool stats = false;
   bool check = false;
   bool help = false;
+  bool version = false;
   std::optional<int> dump;
 };
 
@@ -73,6 +76,8 @@ std::string ParseArguments(const std::vector<std::string>& args, Options* o) {
       problem = flag(&o->check);
     } else if (arg == "--help" || arg == "-h") {
       problem = flag(&o->help);
+    } else if (arg == "--version") {
+      problem = flag(&o->version);
     } else if (arg == "--dump") {
       std::string text;
       problem = value(&text);
@@ -94,31 +99,10 @@ std::string ParseArguments(const std::vector<std::string>& args, Options* o) {
     }
     if (!problem.empty()) return problem;
   }
-  if (o->help) return "";
+  if (o->help || o->version) return "";
   if (o->book.empty()) return "no book source given";
   if (o->check && (!o->pack.empty() || !o->source.empty())) return "--check writes nothing: drop --pack and --source";
   return "";
-}
-
-bool ReadFile(const std::string& path, std::string* contents, std::string* error) {
-  // stdio rather than streams: a directory or a read error is a failed read
-  // here, not an exception.
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    *error = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) contents->append(chunk, n);
-  bool failed = std::ferror(f) != 0;
-  int saved = errno;
-  std::fclose(f);
-  if (failed) {
-    *error = "cannot read " + path + ": " + std::strerror(saved);
-    return false;
-  }
-  return true;
 }
 
 std::string StatsRow(const std::string& name, size_t records, size_t expanded, size_t compressed) {
@@ -149,10 +133,6 @@ void PrintStats(const book::CompiledBook& compiled, size_t packSize, std::ostrea
   out << "pack: " << packSize << " bytes\n";
 }
 
-void Report(const std::string& file, const std::vector<book::Diagnostic>& diagnostics, std::ostream& err) {
-  for (const book::Diagnostic& d : diagnostics) err << book::FormatDiagnostic(file, d) << '\n';
-}
-
 }  // namespace
 
 int RunBookCompiler(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -166,37 +146,15 @@ int RunBookCompiler(const std::vector<std::string>& args, std::ostream& out, std
     out << kUsage;
     return 0;
   }
-
-  std::string text, error;
-  if (!ReadFile(options.book, &text, &error)) {
-    err << "lumora-book: " << error << '\n';
-    return 1;
+  if (options.version) {
+    out << "lumora-book " << book::ProgramVersion() << '\n';
+    return 0;
   }
-  book::BookSource source;
-  std::vector<book::Diagnostic> diagnostics;
-  bool parsed = book::ParseBookSource(text, &source, &diagnostics);
-  Report(options.book, diagnostics, err);
-  if (source.droppedMarks > 0) {
-    err << options.book << ": note: " << source.droppedMarks << " points and cantillation marks dropped\n";
-  }
-  if (!parsed) return 1;
 
   book::CompiledBook compiled;
-  diagnostics.clear();
-  if (!book::CompileBook(source, &compiled, &diagnostics)) {
-    Report(options.book, diagnostics, err);
-    return 1;
-  }
-  if (!book::VerifyCompiledBook(compiled, &error)) {
-    err << "lumora-book: " << error << '\n';
-    return 1;
-  }
-
   std::vector<uint8_t> pack;
-  if (!BuildResourcePack(book::BookResources(compiled), &pack, &error)) {
-    err << "lumora-book: " << error << '\n';
-    return 1;
-  }
+  if (!book::CompileBookFile(options.book, "lumora-book", true, false, &compiled, &pack, err)) return 1;
+  std::string error;
   if (options.stats) PrintStats(compiled, pack.size(), out);
   if (options.dump) {
     const book::CompiledItem* item = book::FindItem(compiled, *options.dump);

@@ -10,6 +10,9 @@ constexpr size_t kMinCopy = 3;
 constexpr size_t kMaxCopy = 10;
 constexpr size_t kMaxRun = 8;
 constexpr unsigned kMaxHashBits = 15;
+// Earlier places tried for a match by the fast path: the nearest ones, where
+// most of the long matches of running text are.
+constexpr unsigned kFastTries = 2;
 
 enum TokenKind : uint8_t { kCopy, kSpacePair, kLiteral, kRun };
 
@@ -38,9 +41,10 @@ uint32_t Hash(const uint8_t* p, unsigned bits) {
 }
 
 // The longest match at every position, nearest first among equals. Every
-// earlier position in the window with the same 3-byte hash is tried, so the
-// longest match is exact, not a heuristic one.
-std::vector<Match> FindMatches(const uint8_t* data, size_t size) {
+// earlier position in the window with the same 3-byte hash is tried (or the
+// nearest `tries` of them when that is not 0), so the longest match is
+// exact, not a heuristic one.
+std::vector<Match> FindMatches(const uint8_t* data, size_t size, unsigned tries) {
   std::vector<Match> matches(size);
   if (size < kMinCopy) return matches;
   // A table no larger than the input keeps many small calls cheap.
@@ -52,7 +56,9 @@ std::vector<Match> FindMatches(const uint8_t* data, size_t size) {
     uint32_t h = Hash(data + i, bits);
     size_t limit = std::min(kMaxCopy, size - i);
     Match best;
+    unsigned tried = 0;
     for (int32_t p = head[h]; p >= 0 && i - static_cast<size_t>(p) <= kMaxDistance; p = previous[p]) {
+      if (tries != 0 && tried++ == tries) break;
       const uint8_t* from = data + p;
       size_t n = 0;
       while (n < limit && from[n] == data[i + n]) ++n;
@@ -77,12 +83,14 @@ void Consider(Step* best, const Step& next, TokenKind kind, size_t length, uint3
   }
 }
 
-}  // namespace
-
-std::vector<uint8_t> CompressPalmDoc(const uint8_t* data, size_t size) {
+// The cheapest stream over the matches found with that many tries a position
+// (0: all). With `few` only the tokens that most often win are weighed: the
+// longest copy, and a literal run only where a byte cannot stand alone (a
+// run there costs what a literal and a shorter run cost).
+std::vector<uint8_t> Compress(const uint8_t* data, size_t size, unsigned tries, bool few) {
   std::vector<uint8_t> out;
   if (size == 0) return out;
-  std::vector<Match> matches = FindMatches(data, size);
+  std::vector<Match> matches = FindMatches(data, size, tries);
 
   // Backward over the positions: steps[i] is the optimum for data[i..size).
   // Options are tried in one fixed order and only a strictly better one
@@ -91,10 +99,13 @@ std::vector<uint8_t> CompressPalmDoc(const uint8_t* data, size_t size) {
   steps[size] = Step{0, 0, kLiteral, 0};
   for (size_t i = size; i-- > 0;) {
     Step best;
-    for (size_t n = matches[i].length; n >= kMinCopy; --n) Consider(&best, steps[i + n], kCopy, n, 2);
+    size_t shortest = few ? matches[i].length : kMinCopy;
+    for (size_t n = matches[i].length; n >= kMinCopy && n >= shortest; --n)
+      Consider(&best, steps[i + n], kCopy, n, 2);
     if (StartsSpacePair(data, size, i)) Consider(&best, steps[i + 2], kSpacePair, 2, 1);
     if (IsSingleLiteral(data[i])) Consider(&best, steps[i + 1], kLiteral, 1, 1);
-    for (size_t n = 1; n <= kMaxRun && i + n <= size; ++n) {
+    size_t longestRun = few && IsSingleLiteral(data[i]) ? 0 : kMaxRun;
+    for (size_t n = 1; n <= longestRun && i + n <= size; ++n) {
       Consider(&best, steps[i + n], kRun, n, static_cast<uint32_t>(n + 1));
     }
     steps[i] = best;
@@ -124,4 +135,12 @@ std::vector<uint8_t> CompressPalmDoc(const uint8_t* data, size_t size) {
     i += s.length;
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> CompressPalmDoc(const uint8_t* data, size_t size) { return Compress(data, size, 0, false); }
+
+std::vector<uint8_t> CompressPalmDocFast(const uint8_t* data, size_t size) {
+  return Compress(data, size, kFastTries, true);
 }

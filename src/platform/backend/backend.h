@@ -22,12 +22,15 @@ struct InputEvent {
     kKeyUp,    // key
     kChar,     // unit: one UTF-16 unit typed, delivered as WM_CHAR
     kCommand,  // key: a command id, sent as WM_COMMAND to the foreground window
+    kWheel,    // the wheel turned by `wheel` (WHEEL_DELTA a notch, positive away from the
+               // user) with the pointer at x, y
   };
   Kind kind = kPress;
   int x = 0;
   int y = 0;
   UINT key = 0;
   WCHAR unit = 0;
+  int wheel = 0;
 };
 
 constexpr WCHAR kTypesNothing = 0xFFFF;

@@ -1,7 +1,7 @@
 // The desktop backend: an SDL window showing the device screen scaled by a
-// whole factor, the left mouse button as the pen, keys as virtual keys and
-// typed text as characters, the window's size as the screen's, and the X11
-// clipboard.
+// whole factor, the left mouse button as the pen, the wheel, keys as virtual
+// keys and typed text as characters, the window's size as the screen's, the
+// window's size and place kept between runs, and the X11 clipboard.
 #include "platform/backend/desktop.h"
 
 #include <SDL.h>
@@ -19,6 +19,7 @@
 #include "platform/backend/x11_clipboard.h"
 #include "platform/clipboard_bridge.h"
 #include "platform/gdi/screen.h"
+#include "platform/registry.h"
 #include "platform/shell_execute.h"
 #include "platform/window/core.h"
 #include "platform/window/shared.h"
@@ -32,9 +33,27 @@ constexpr int kFrameHeight = 64;
 constexpr int kMinScreenSide = 96;
 constexpr int kMaxScreenSide = 8192;
 const char kStartTitle[] = "Lumora";
+// The window's size and place between runs: the platform's own values in
+// the registry file, apart from the program's.
+const char16_t kPlaceKey[] = u"Platform\\Desktop";
+// How much of a window must lie on a display for its place to be kept.
+constexpr int kOnDisplay = 48;
+
+// Where the window was when the last run ended.
+struct Place {
+  bool known = false;
+  int left = 0, top = 0;
+  int scale = 0;
+  int screenWidth = 0, screenHeight = 0;
+  bool maximized = false;
+  bool operator==(const Place&) const = default;
+};
 
 struct Desktop {
   int requestedScale = 0;
+  bool screenChosen = false;  // --screen: the stored screen size does not apply
+  Place started;              // as read at start
+  bool presented = false;     // a frame reached the window: the run was seen
   int scale = 1;
   SDL_Window* window = nullptr;
   Uint32 wakeType = 0;
@@ -68,6 +87,61 @@ bool Pop(InputEvent* event) {
   *event = q.front();
   q.pop_front();
   return true;
+}
+
+bool ReadNumber(HKEY key, const char16_t* name, int* value) {
+  DWORD type = 0, size = sizeof(DWORD), number = 0;
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&number), &size) != ERROR_SUCCESS ||
+      type != REG_DWORD || size != sizeof(DWORD))
+    return false;
+  *value = static_cast<int32_t>(number);
+  return true;
+}
+
+// The stored place, when all of it is there and within reason.
+Place ReadPlace() {
+  Place p;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kPlaceKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return p;
+  int maximized = 0;
+  p.known = ReadNumber(key, u"Left", &p.left) && ReadNumber(key, u"Top", &p.top) &&
+            ReadNumber(key, u"Scale", &p.scale) && ReadNumber(key, u"Screen Width", &p.screenWidth) &&
+            ReadNumber(key, u"Screen Height", &p.screenHeight) && ReadNumber(key, u"Maximized", &maximized);
+  RegCloseKey(key);
+  p.maximized = maximized != 0;
+  auto within = [](int v, int low, int high) { return v >= low && v <= high; };
+  p.known = p.known && within(p.scale, 1, kMaxDesktopScale) && within(p.screenWidth, 1, kMaxScreenSide) &&
+            within(p.screenHeight, 1, kMaxScreenSide) && within(p.left, -100000, 100000) &&
+            within(p.top, -100000, 100000);
+  return p;
+}
+
+void WritePlace(const Place& p) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kPlaceKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return;
+  const std::pair<const char16_t*, int> values[] = {
+      {u"Left", p.left},           {u"Top", p.top},
+      {u"Scale", p.scale},         {u"Screen Width", p.screenWidth},
+      {u"Screen Height", p.screenHeight}, {u"Maximized", p.maximized ? 1 : 0}};
+  for (const auto& [name, value] : values) {
+    DWORD number = static_cast<DWORD>(value);
+    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+  }
+  RegCloseKey(key);
+}
+
+// Whether enough of a window at this place shows on some display.
+bool OnSomeDisplay(int left, int top, int width, int height) {
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect d;
+    if (SDL_GetDisplayUsableBounds(i, &d) != 0) continue;
+    int w = std::min(left + width, d.x + d.w) - std::max(left, d.x);
+    int h = std::min(top + height, d.y + d.h) - std::max(top, d.y);
+    if (w >= std::min(kOnDisplay, width) && h >= std::min(kOnDisplay, height)) return true;
+  }
+  return false;
 }
 
 int ChooseScale(int width, int height) {
@@ -195,6 +269,20 @@ void Pen(Desktop& d, const SDL_Event& e) {
   Push(press ? InputEvent::kPress : InputEvent::kRelease, d.pen.x, d.pen.y);
 }
 
+// A wheel turn at the pointer, in parts of a notch (a smooth wheel gives
+// less than one), positive away from the user whatever the desktop's
+// "natural" setting turned round.
+void Wheel(Desktop& d, const SDL_MouseWheelEvent& w) {
+  float notches = w.preciseY;
+  if (w.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+  int turn = static_cast<int>(notches * WHEEL_DELTA);
+  if (turn == 0) return;
+  POINT at = OnScreen(d, w.mouseX, w.mouseY);
+  InputEvent e{InputEvent::kWheel, at.x, at.y, 0, 0};
+  e.wheel = turn;
+  d.pending.push_back(e);
+}
+
 // What was held when the window lost the focus comes up.
 void LetGo(Desktop& d) {
   for (UINT vk = 0; vk < d.down.size(); ++vk)
@@ -208,6 +296,7 @@ void LetGo(Desktop& d) {
 void Present() {
   Desktop& d = TheDesktop();
   if (d.window == nullptr) return;
+  d.presented = true;
   SDL_Surface* target = SDL_GetWindowSurface(d.window);
   if (target == nullptr) return;
   int w = ScreenWidth(), h = ScreenHeight();
@@ -256,6 +345,7 @@ bool Handle(Desktop& d, const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEMOTION: Pen(d, e); break;
+    case SDL_MOUSEWHEEL: Wheel(d, e.wheel); break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: Key(d, e.key); break;
     case SDL_TEXTINPUT: Typed(d, e.text.text); break;
@@ -334,10 +424,22 @@ bool Open(std::string* error) {
   if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr && std::string(driver) == "x11")
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   d.wakeType = SDL_RegisterEvents(1);
+  // The last run's size and place, unless the options chose others.
+  d.started = ReadPlace();
+  d.presented = false;
+  const Place& last = d.started;
+  if (last.known && !d.screenChosen) ScreenResize(last.screenWidth, last.screenHeight);
   int w = ScreenWidth(), h = ScreenHeight();
-  d.scale = d.requestedScale > 0 ? d.requestedScale : ChooseScale(w, h);
-  d.window = SDL_CreateWindow(kStartTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * d.scale, h * d.scale,
-                              SDL_WINDOW_RESIZABLE);
+  d.scale = d.requestedScale > 0 ? d.requestedScale
+            : last.known          ? std::min(last.scale, ChooseScale(w, h))
+                                  : ChooseScale(w, h);
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (last.known && OnSomeDisplay(last.left, last.top, w * d.scale, h * d.scale)) {
+    x = last.left;
+    y = last.top;
+  }
+  d.window = SDL_CreateWindow(kStartTitle, x, y, w * d.scale, h * d.scale, SDL_WINDOW_RESIZABLE);
+  if (d.window != nullptr && last.known && last.maximized) SDL_MaximizeWindow(d.window);
   if (d.window == nullptr || d.wakeType == static_cast<Uint32>(-1)) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
     if (d.window != nullptr) SDL_DestroyWindow(d.window);
@@ -359,8 +461,25 @@ bool Open(std::string* error) {
   return true;
 }
 
+// Kept for the next run, when this one was seen and the window changed; a
+// maximized window keeps the size it had before.
+void KeepPlace(Desktop& d) {
+  if (d.window == nullptr || !d.presented) return;
+  Place now = d.started;
+  now.known = true;
+  now.maximized = (SDL_GetWindowFlags(d.window) & SDL_WINDOW_MAXIMIZED) != 0;
+  if (!now.maximized || !d.started.known) {
+    SDL_GetWindowPosition(d.window, &now.left, &now.top);
+    now.scale = d.scale;
+    now.screenWidth = ScreenWidth();
+    now.screenHeight = ScreenHeight();
+  }
+  if (!(now == d.started)) WritePlace(now);
+}
+
 void Close() {
   Desktop& d = TheDesktop();
+  KeepPlace(d);
   X11ClipboardStop();
   {
     std::lock_guard<std::mutex> lock(d.wakeMutex);
@@ -413,3 +532,5 @@ bool DesktopDisplayNamed() {
 }
 
 void DesktopSetScale(int scale) { TheDesktop().requestedScale = std::clamp(scale, 0, kMaxDesktopScale); }
+
+void DesktopScreenChosen() { TheDesktop().screenChosen = true; }

@@ -13,4 +13,6 @@ bool DesktopDisplayNamed();
 // How many window pixels show one screen pixel; 0 (the default) takes the
 // largest whole factor that fits the display. Read when the backend opens.
 void DesktopSetScale(int scale);
+// The screen's size came from the options: the last run's does not apply.
+void DesktopScreenChosen();
 constexpr int kMaxDesktopScale = 16;

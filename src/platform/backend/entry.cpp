@@ -17,6 +17,8 @@
 
 namespace {
 
+ProgramOptions g_program;
+
 void PrintHelp(const char* program) {
   std::string names;
   for (const std::string& n : BackendNames()) names += (names.empty() ? "" : ", ") + n;
@@ -31,14 +33,20 @@ void PrintHelp(const char* program) {
       "                          (default the largest that fits the display)\n"
       "  --os-version MAJOR.MINOR  the system version the program sees (default 5.1)\n"
       "  --registry FILE         keep the registry in FILE\n"
-      "  --resources FILE        read the resources from a resource pack file instead\n"
-      "                          of the pack built into the program\n"
+      "  --resources FILE        lay a resource pack file over the pack built into the\n"
+      "                          program: its resources win, the others stay\n"
+      "%s"
       "  --scenario FILE         headless input and checks, one command a line\n"
       "  --screenshot FILE       save the screen as a PNG when the run ends\n"
       "  --help                  show this help\n"
+      "%s"
       "\n"
       "Program arguments are passed to the program.\n",
-      program, names.c_str(), kMaxDesktopScale);
+      program, names.c_str(), kMaxDesktopScale,
+      g_program.compileBook == nullptr ? ""
+                                       : "  --book FILE             compile a book source at start and lay it over the\n"
+                                         "                          book built into the program\n",
+      g_program.version == nullptr ? "" : "  --version               show the version\n");
 }
 
 // A whole number from 1 to most, digits only.
@@ -71,6 +79,8 @@ int Usage(const char* program, const std::string& why) {
 
 }  // namespace
 
+void PlatformSetProgramOptions(const ProgramOptions& options) { g_program = options; }
+
 int PlatformMain(int argc, char** argv, WinMainProc winMain) {
   const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "lumora";
   if (const char* slash = std::strrchr(program, '/')) program = slash + 1;
@@ -87,10 +97,14 @@ int PlatformMain(int argc, char** argv, WinMainProc winMain) {
       PrintHelp(program);
       return 0;
     }
+    if (a == "--version" && g_program.version != nullptr) {
+      std::printf("%s %s\n", program, g_program.version);
+      return 0;
+    }
     if (a.rfind("--", 0) != 0) break;
     static const char* const kWithValue[] = {"--backend",   "--screen",   "--scale",     "--os-version",
                                              "--registry",  "--resources", "--scenario", "--screenshot"};
-    bool known = false;
+    bool known = a == "--book" && g_program.compileBook != nullptr;
     for (const char* o : kWithValue) known = known || a == o;
     if (!known) return Usage(program, "unknown option " + a);
     if (i + 1 >= argc) return Usage(program, a + " needs a value");
@@ -99,6 +113,7 @@ int PlatformMain(int argc, char** argv, WinMainProc winMain) {
       backend = value;
     } else if (a == "--screen") {
       if (!ParseSize(value, &width, &height)) return Usage(program, "--screen needs WxH, each 1 to 8192");
+      DesktopScreenChosen();
     } else if (a == "--scale") {
       int scale = 0;
       if (!ParseNumber(value, kMaxDesktopScale, &scale))
@@ -113,6 +128,13 @@ int PlatformMain(int argc, char** argv, WinMainProc winMain) {
     } else if (a == "--resources") {
       std::string error;
       if (!PlatformUseResourcePackFile(value, &error)) return Usage(program, error);
+    } else if (a == "--book") {
+      // Compiled here, before anything starts: a book with faults ends the
+      // run with its messages and nothing else.
+      std::vector<uint8_t> pack;
+      if (!g_program.compileBook(value, &pack)) return 2;
+      std::string error;
+      if (!PlatformLayResourcePack(std::move(pack), &error)) return Usage(program, value + ": " + error);
     } else if (a == "--scenario") {
       scenarioFile = value;
     } else {

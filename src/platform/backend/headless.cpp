@@ -279,6 +279,12 @@ void TestType(const std::u16string& text) {
 
 void TestCommand(UINT id) { Push(InputEvent::kCommand, 0, 0, id); }
 
+void TestWheel(int x, int y, int turn) {
+  InputEvent e{InputEvent::kWheel, x, y, 0, 0};
+  e.wheel = turn;
+  TestInjectInput(e);
+}
+
 bool TestUseScenario(const std::string& text, const std::string& file, std::vector<std::string>* errors) {
   Scenario s;
   if (!ParseScenario(text, file, &s, errors)) return false;

@@ -22,6 +22,9 @@ void TestTap(int x, int y);
 bool TestKey(const std::string& name);
 void TestType(const std::u16string& text);
 void TestCommand(UINT id);
+// The wheel turned with the pointer at a screen point: WHEEL_DELTA a notch,
+// positive away from the user (up).
+void TestWheel(int x, int y, int turn);
 
 // A scenario from text instead of a file, run by the loops from now on.
 // Parse errors come back as "file:line: message".

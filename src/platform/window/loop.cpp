@@ -177,6 +177,22 @@ void Pointer(const InputEvent& e) {
   Enqueue(target, message, l.keys[VK_LBUTTON] ? MK_LBUTTON : 0, at);
 }
 
+// The wheel goes to the window under the pointer, as a tap would, unless a
+// modal loop has disabled its top window.
+void Wheel(const InputEvent& e) {
+  Loop& l = TheLoop();
+  POINT p{e.x, e.y};
+  l.pointer = p;
+  HWND target = WindowAt(p);
+  Window* w = Find(target);
+  if (w == nullptr || e.wheel == 0) return;
+  Window* top = TopLevelOf(w);
+  if (top == nullptr || !Enabled(*top) || top->system) return;
+  int turn = std::clamp(e.wheel, -32768, 32767);
+  WORD keys = l.keys[VK_LBUTTON] ? MK_LBUTTON : 0;
+  Enqueue(target, WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<WORD>(turn)), MAKELPARAM(p.x, p.y));
+}
+
 void Key(const InputEvent& e) {
   Loop& l = TheLoop();
   UINT vk = e.key & 0xFF;
@@ -208,6 +224,7 @@ void Convert(const InputEvent& e) {
     case InputEvent::kCommand:
       if (HWND top = TheCore().active) Enqueue(top, WM_COMMAND, MAKEWPARAM(e.key, 0), 0);
       break;
+    case InputEvent::kWheel: Wheel(e); break;
   }
 }
 

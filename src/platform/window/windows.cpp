@@ -955,6 +955,8 @@ LRESULT DefWindowProcW(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       if (TheCore().capture == h) ReleaseCapture();
       return 0;
     case WM_HELP:
+    case WM_MOUSEWHEEL:
+      // What a child does not take goes up to its parent.
       return w->parent != nullptr ? Send(w->parent, message, wParam, lParam) : 0;
     default: return 0;
   }
