@@ -14,11 +14,16 @@ int main(int argc, char** argv) {
   // Layout may cost at most three times measuring every paragraph once.
   reporter.AddCost("BM_View_Layout", "BM_View_MeasureFloor", 3.0);
   reporter.AddCost("BM_View_PaintPane", "BM_View_Layout", 0);
+  // Opening the index (fetch, bookmark group, layout, reveal, first paint) at
+  // most twice one repaint of the main window.
+  reporter.AddCost("BM_Index_Open", "BM_Index_MainRepaint", 2.0);
   // The reader's start to its first frame, beside a platform start that paints an empty window.
   reporter.AddCost("BM_Start_Reader/iterations:20/real_time", "BM_Start_Empty/iterations:20/real_time", 1.5);
   // Another book compiled at start, beside the built-in book.
   reporter.AddCost("BM_Start_ReaderWithSharedBook/iterations:20/real_time", "BM_Start_Reader/iterations:20/real_time",
                    0);
+  // The very first start adds the font dialog, its faces listed, to that frame.
+  reporter.AddCost("BM_Start_FirstTime/iterations:20/real_time", "BM_Start_Reader/iterations:20/real_time", 0);
   // Copy of the largest article, beside fetching and decompressing it.
   reporter.AddCost("BM_Export_Copy", "BM_Export_Decompress", 0);
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,9 +1,10 @@
 // Start-up to the first painted frame on the headless backend: the reader
 // (lumora) beside empty_start, which only starts the platform and shows an
-// empty window, and the reader with the shared book compiled at start
-// (--book) beside the reader with its built-in book. Each iteration spawns
-// the process, which ends at its first present (LUMORA_EXIT_AT_FIRST_PRESENT),
-// and waits for its end.
+// empty window; the reader's very first start, whose first frame holds the
+// font dialog over it, beside a start with a face chosen before; and the
+// reader with the shared book compiled at start (--book) beside the reader
+// with its built-in book. Each iteration spawns the process, which ends at
+// its first present (LUMORA_EXIT_AT_FIRST_PRESENT), and waits for its end.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -15,6 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/options.h"
+#include "platform/registry.h"
+#include "settings/program_state.h"
+
 extern char** environ;
 
 namespace {
@@ -23,9 +28,12 @@ namespace {
 // their own, so that a reader the user runs is neither found nor touched.
 class Surroundings {
  public:
-  Surroundings() {
+  // `face`: the face a reader chose at an earlier start; none for the very
+  // first start, which asks for one.
+  explicit Surroundings(const char16_t* face) {
     char dir[] = "/tmp/lumora-startup-XXXXXX";
     if (mkdtemp(dir) != nullptr) folder_ = dir;
+    if (face != nullptr && !folder_.empty() && !StoreFace(face)) folder_.clear();
     for (char** e = environ; *e != nullptr; ++e)
       if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0) env_.push_back(*e);
     env_.push_back("XDG_RUNTIME_DIR=" + folder_);
@@ -53,12 +61,27 @@ class Surroundings {
   }
 
  private:
+  bool StoreFace(const char16_t* face) const {
+    PlatformUseRegistryFile(folder_ + "/registry");
+    HKEY key = nullptr;
+    bool stored =
+        RegCreateKeyExW(HKEY_CURRENT_USER, SETTINGS_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
+            ERROR_SUCCESS &&
+        RegSetValueExW(key, u"FontName", 0, REG_SZ, reinterpret_cast<const BYTE*>(face),
+                       static_cast<DWORD>((std::char_traits<char16_t>::length(face) + 1) * sizeof(char16_t))) ==
+            ERROR_SUCCESS;
+    if (key != nullptr) RegCloseKey(key);
+    PlatformUseRegistryFile("");
+    return stored;
+  }
+
   std::string folder_;
   std::vector<std::string> env_;
 };
 
-void TimeStart(benchmark::State& state, const char* program, const std::vector<std::string>& more = {}) {
-  Surroundings s;
+void TimeStart(benchmark::State& state, const char* program, const char16_t* face,
+               const std::vector<std::string>& more = {}) {
+  Surroundings s(face);
   // Once untimed: the executable's pages come from the disk only this time.
   if (!s.Ready() || !s.Run(program, more)) {
     state.SkipWithError("the program did not start and end with 0");
@@ -72,19 +95,22 @@ void TimeStart(benchmark::State& state, const char* program, const std::vector<s
   }
 }
 
-void BM_Start_Reader(benchmark::State& state) { TimeStart(state, LUMORA_PROGRAM); }
-void BM_Start_Empty(benchmark::State& state) { TimeStart(state, EMPTY_START_PROGRAM); }
+void BM_Start_Reader(benchmark::State& state) { TimeStart(state, LUMORA_PROGRAM, u"David CLM"); }
+void BM_Start_Empty(benchmark::State& state) { TimeStart(state, EMPTY_START_PROGRAM, nullptr); }
+// Never saved (it ends at its first frame), so every iteration is a first start.
+void BM_Start_FirstTime(benchmark::State& state) { TimeStart(state, LUMORA_PROGRAM, nullptr); }
 void BM_Start_ReaderWithSharedBook(benchmark::State& state) {
   const std::string book = LUMORA_SHARED_BOOKS "/avot-tosafot-yom-tov.book";
   if (!std::filesystem::exists(book)) {
     state.SkipWithError("no shared book");
     return;
   }
-  TimeStart(state, LUMORA_PROGRAM, {"--book", book});
+  TimeStart(state, LUMORA_PROGRAM, u"David CLM", {"--book", book});
 }
 
 }  // namespace
 
 BENCHMARK(BM_Start_Reader)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Start_Empty)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Start_FirstTime)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Start_ReaderWithSharedBook)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -4,6 +4,8 @@
 //   book_source/ the book source cut at its side lines, and the test fixtures
 //   layout/      a pane (width, height, top line, hit start, hit end: two
 //                bytes each, big-endian; one byte of options) and an article
+//   index_list/  a box, options, operations and bookmarks (as
+//                tests/index/index_exercise.h reads them) and the stored index
 //   menubar/     a menu-bar description's length (two bytes, big-endian), the
 //                description, and a menu resource
 //   dialog_template/ dialog templates as the resources hold them
@@ -43,7 +45,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   fs::path out = argv[1];
-  for (const char* d : {"uncompress", "container", "book_source", "layout"}) fs::create_directories(out / d);
+  for (const char* d : {"uncompress", "container", "book_source", "layout", "index_list"}) fs::create_directories(out / d);
 
   int written = 0;
   for (int n = FIRST_ARTICLE; n <= LAST_ARTICLE + 1; ++n) {
@@ -77,6 +79,23 @@ int main(int argc, char** argv) {
     written += Write(out / "layout" / std::to_string(n), seed.data(), seed.size());
   }
 
+  // index_list/: the stored index in the dialog's box and in narrow ones,
+  // alone and behind a bookmark group, tapped, scrolled, resized.
+  fs::create_directories(out / "index_list");
+  if (BYTE* index = FetchStored(INDEX_NUMBER, nullptr)) {
+    const std::vector<uint8_t> heads[] = {
+        {0, 227, 1, 12, 0, 0, 0x00, 0, 4, 0, 100, 5, 1, 3, 5, 4, 100, 100, 0, 110, 40},
+        {0, 240, 0, 200, 0, 0, 0x0B, 3, 3, 0, 110, 2, 2, 41, 0, 1, 255, 7, 9, 0, 5, 0, 0x01, 0x40},
+        {0, 30, 0, 90, 2, 2, 0x31, 0, 3, 3, 10, 45, 0, 20, 2, 1, 2, 4},
+        {255, 250, 0, 40, 0, 0, 0x19, 1, 2, 6, 0, 0, 7, 0xFE, 0xBF, 0xDB, 0},
+    };
+    for (size_t i = 0; i < std::size(heads); ++i) {
+      std::vector<uint8_t> seed = heads[i];
+      seed.insert(seed.end(), index, index + StoredLength(index));
+      written += Write(out / "index_list" / ("stored" + std::to_string(i)), seed.data(), seed.size());
+    }
+    LocalFree(index);
+  }
   // export/: some articles under each option, onto nothing, onto an old
   // document and text, and onto a document that ends without its brace.
   fs::create_directories(out / "export");

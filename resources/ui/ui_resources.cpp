@@ -1,6 +1,7 @@
 // lumora-ui: the reader's own interface resources (menu, menu-bar
 // description, strings, toolbar strip, icon, logo, index icons, accelerators,
-// About box), added to the compiled book's pack to make the program's pack.
+// About box, Choose Font), added to the compiled book's pack to make the
+// program's pack.
 //
 //   lumora-ui --book BOOK.pack --pack OUT.pack --source OUT.cpp
 //   lumora-ui --toolbar-png OUT.png     the toolbar strip, four times as large
@@ -22,6 +23,8 @@
 #include "platform/menus/menu_resource.h"
 #include "platform/gdi/png.h"
 #include "platform/resource_pack.h"
+#include "resources/ui/choose_section_template.h"
+#include "resources/ui/font_dialog_template.h"
 #include "resources/ui/pictures.h"
 #include "shell/resource_ids.h"
 #include "tools/book/book_output.h"
@@ -134,9 +137,11 @@ bool UiResources(std::vector<PackResource>* out, std::string* error) {
             add(kIcon, IDI_PROGRAM, EncodeIconResource(ui::ProgramIcon(), &b, error)) &&
             add(kBitmap, IDB_LOGO, EncodeBitmapResource(ui::Logo(), &b, error)) &&
             add(kAccelerator, IDA_MAIN, EncodeAcceleratorTable(Accelerators(), &b, error)) &&
-            add(kDialog, IDD_ABOUT, EncodeDialogTemplate(AboutBox(), &b, error));
+            add(kDialog, IDD_ABOUT, EncodeDialogTemplate(AboutBox(), &b, error)) &&
+            add(kDialog, IDD_CHOOSE_FONT, EncodeDialogTemplate(ui::ChooseFontTemplate(), &b, error));
   for (int i = 0; ok && i < 3; ++i)
     ok = add(kBitmap, static_cast<uint16_t>(IDB_INDEX_ICONS + i), EncodeBitmapResource(ui::IndexIcon(i), &b, error));
+  ok = ok && add(kDialog, IDD_CHOOSE_SECTION, EncodeDialogTemplate(ui::ChooseSectionTemplate(), &b, error));
   return ok;
 }
 

@@ -2,3 +2,4 @@
 
 WORD CurrentArticle;
 HWND MainWindow;
+HBITMAP IndexIcons[3];

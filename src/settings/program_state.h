@@ -1,7 +1,9 @@
 // Program-wide state that the layers below the shell read: the side on
-// screen and the main window. The shell sets them; zero at start.
+// screen, the main window and the index list's icons. The shell sets them;
+// zero at start.
 #pragma once
 
+#include "platform/gdi.h"
 #include "platform/types.h"
 
 #define SETTINGS_KEY u"Software\\Varnatek\\Lumora"
@@ -12,3 +14,7 @@
 extern WORD CurrentArticle;
 // The main window, once WM_CREATE has begun.
 extern HWND MainWindow;
+
+// The index list's 9 x 9 icons: the plus box, the minus box and the
+// document (bitmaps 201 to 203), loaded with the settings and deleted at exit.
+extern HBITMAP IndexIcons[3];

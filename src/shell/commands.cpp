@@ -233,9 +233,11 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 int OnCommand(HWND window, UINT command) {
   switch (command) {
     case IDM_INDEX:
-    case IDM_CHOOSE_SECTION:
-      // The index arrives with its own part of the program.
+    case IDM_CHOOSE_SECTION: {
+      WORD side = ChooseSection(ProgramInstance, MainWindow, CurrentArticle, &FontSpec);
+      if (side != 0 && side != CurrentArticle) GoToArticle(window, side);
       return 0;
+    }
 
     case IDM_SEARCH:
     case IDM_SEARCH_AGAIN:
@@ -243,7 +245,10 @@ int OnCommand(HWND window, UINT command) {
       return 0;
 
     case IDM_FONT:
-      // The font dialog arrives with its own part of the program.
+      if (RunFontDialog(window, &FontSpec) == IDOK) {
+        SetArticleFont(MainView, &FontSpec);
+        SetArticleFont(CommentaryView, &FontSpec);
+      }
       return 0;
 
     case IDM_COPY:

@@ -6,8 +6,10 @@
 #define IDI_PROGRAM 101      // icon
 #define IDR_MAIN_MENU 102    // menu, and the menu-bar description (RCDATA) of the same number
 #define IDD_ABOUT 103        // dialog template
+#define IDD_CHOOSE_FONT 105  // dialog template
 #define IDB_LOGO 113         // 63 x 40, one bit a pixel
 #define IDB_TOOLBAR 114      // six 16 x 16 images side by side, four bits a pixel
+#define IDD_CHOOSE_SECTION 118  // dialog template
 #define IDB_INDEX_ICONS 201  // 201 to 203: the index list's 9 x 9 icons
 #define IDS_GO 302
 #define IDS_KORVEL 304
@@ -39,6 +41,15 @@
 
 // The About box.
 #define IDC_VENDOR_LINK 1025
+
+// The Choose Font dialog. The template has no button for base 97; the
+// dialog still answers to its id.
+#define IDC_FONT_FACES 1001
+#define IDC_FONT_PREVIEW 1002
+#define IDC_BASE_97 1003
+#define IDC_BASE_224 1004
+#define IDC_BASE_5D0 1005
+#define IDC_FONT_SIZES 1006
 
 // The vendor's web site: the About box's link, and the start of the update
 // request. A reserved example address until the vendor has one of its own.

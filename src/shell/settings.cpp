@@ -11,7 +11,6 @@ char SearchString[SEARCH_STRING_SIZE];
 LONG BottomSection;
 WORD BottomSectionLastPosition;
 LONG IgnoreActivate, FullScreen, AllowSipInHebrewSearch, MenuBarOnBottom, SurroundingGutter;
-HBITMAP IndexIcons[3];
 BOOL SettingsLoaded;
 
 namespace {

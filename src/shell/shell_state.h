@@ -35,7 +35,6 @@ extern char SearchString[SEARCH_STRING_SIZE];
 extern LONG BottomSection;
 extern WORD BottomSectionLastPosition;
 extern LONG IgnoreActivate, FullScreen, AllowSipInHebrewSearch, MenuBarOnBottom, SurroundingGutter;
-extern HBITMAP IndexIcons[3];
 
 // Whether LoadSettings read everything: what has not been read must not be
 // written back over what is stored.
@@ -109,6 +108,24 @@ void InitDialogShell(HWND dialog, DWORD flags);
 #define DIALOG_SHELL_FLAGS                                                                 \
   (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_FULLSCREENNOMENUBAR)
 
+// The Choose Section dialog (choose_section.cpp): its state, one record for
+// the program, cleared when the dialog opens.
+struct IndexList;
+struct SectionDialogState {
+  WORD result;  // the current side at first; what the dialog returns
+  HWND dialog;
+  HDC surface;  // the dialog's own, from WM_INITDIALOG to WM_DESTROY
+  RECT box;     // the client area less the scroll bar's width
+  IndexList* list;
+  struct FontSpec fontSpec;
+};
+extern SectionDialogState SectionDialog;
+// The side tapped, currentArticle after Done or OK, 0 after Cancel.
+WORD ChooseSection(HINSTANCE instance, HWND owner, WORD currentArticle, const struct FontSpec* fontSpec);
+BOOL ChooseSectionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+void OpenIndexList();
+void UpdateIndexScrollBar();
+
 // About and the update check (about.cpp).
 BOOL AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Gives the link button its underlined bold font and the size of its text;
@@ -121,3 +138,39 @@ void EscapeQueryText(WCHAR* url, int* length, const WCHAR* text);
 void OpenUrl(HWND window, LPCWSTR url);
 void OpenVendorSite(HWND window);
 void CheckForUpdates(HWND window);
+
+// The Choose Font dialog (font_dialog.cpp). It edits the FontSpec it is
+// given, on OK only; a letter base of 0 becomes 1488 when it opens.
+struct FaceRecord {
+  FaceRecord* next;
+  WCHAR faceName[LF_FACESIZE];
+  BYTE charSet;       // HEBREW_CHARSET for a face with the Hebrew letters
+  BYTE firstOfBlock;  // records come in blocks, freed through their first
+};
+
+// One set for the program, from WM_INITDIALOG to the closing button.
+struct FontDialogState {
+  FaceRecord* faces;       // in enumeration order
+  FaceRecord** faceTail;   // where the next record is hung
+  FaceRecord* nextRecord;  // the next free record of the current block
+  int recordsLeft;         // in that block
+  HFONT previewFont;       // on the preview, owned by the dialog
+  LOGFONTW description;    // only the face name and height, from the lists
+  struct FontSpec* spec;
+};
+extern FontDialogState FontDialog;
+
+#define FONT_BASE_CHANGED 0
+#define FONT_APPLY 1
+#define FONT_LIST_CHANGED 2
+
+// Runs dialog 105 modally over owner on spec: IDOK, IDCANCEL, or -1 when
+// the dialog could not be made.
+int RunFontDialog(HWND owner, struct FontSpec* spec);
+BOOL FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+void InitFontDialog(HWND dialog, struct FontSpec* spec);
+void UpdateFontChoice(HWND dialog, int mode);
+void SetPreviewLetters(HWND dialog, LONG base);
+int AddFaceRecord(const LOGFONTW* face, const TEXTMETRICW* metrics, DWORD type, LPARAM param);
+void ResetFaceList();
+void FreeFaceList();

@@ -129,8 +129,13 @@ HWND InitInstance(int show) {
   }
   ShowWindow(window, show);
   UpdateWindow(window);
-  // The first start asks for a font once the font dialog exists; until then
-  // the views keep the default face.
+  // The first start asks for a face; whatever the answer, the views take
+  // the choice as it now stands (its letter base at least is set).
+  if (FontSpec.faceName[0] == 0) {
+    RunFontDialog(window, &FontSpec);
+    SetArticleFont(MainView, &FontSpec);
+    SetArticleFont(CommentaryView, &FontSpec);
+  }
   return window;
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "index/entry_stream.h"
+#include "index_test_support.h"
 
 namespace {
 
@@ -50,4 +51,99 @@ TEST(IndexEntryWalk, RecordsEndAtTheEndMarkOrTheData) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Walk(c.data), c.want);
   }
+}
+
+namespace {
+
+using indextest::Block;
+using indextest::Bytes;
+using indextest::Data;
+using indextest::Rec;
+using indextest::StreamBytes;
+
+// A stream whose data is `bytes` exactly: the sanitizers see any read past it.
+struct StreamCase {
+  const char* name;
+  Bytes bytes;
+  unsigned size;  // EntryStreamSize
+  Bytes records;  // the records as a join writes them
+};
+
+const Bytes kTwo = StreamBytes({{0xBFFE, 0x8C, 1, "ab"}, {0x4001, 0x01, 2, "c"}}, false);
+
+std::vector<StreamCase> StreamCases() {
+  Bytes well = kTwo;
+  Bytes cutText = kTwo;
+  cutText.pop_back();  // the last text has no zero byte
+  Bytes headerOnly = {0x77, 0x88, 0xC1, 1};
+  auto with = [](Bytes b, std::initializer_list<BYTE> tail) {
+    b.insert(b.end(), tail);
+    return b;
+  };
+  return {
+      {"end mark of five zeros", with(well, {0, 0, 0, 0, 0}), 13, well},
+      {"end mark missing", well, 13, well},
+      {"end mark cut to one zero", with(well, {0}), 13, well},
+      {"end mark cut to two zeros", with(well, {0, 0}), 13, well},
+      {"end mark cut to three zeros", with(well, {0, 0, 0}), 13, well},
+      {"last text cut short", cutText, 13, well},
+      {"a record cut in its header", with(well, {0x03, 0x40, 0x01}), 13, well},
+      {"a header alone", headerOnly, 5, with(headerOnly, {0})},
+      {"a header cut short", {0x77, 0x88, 0xC1}, 0, {}},
+      {"nothing but the end mark", {0, 0, 0, 0, 0}, 0, {}},
+      {"empty", {}, 0, {}},
+  };
+}
+
+}  // namespace
+
+// The size of a stream's records and a join of two never reach past the data
+// of either, however its end is damaged, and the joined stream is whole: each
+// text with its zero byte, one end mark of five zeros.
+TEST(EntryStreams, SizeAndJoinStayInsideDamagedStreams) {
+  const Bytes second = StreamBytes({{0xBFFD, 0x8C, 1, "xyz"}});
+  const Bytes secondRecords(second.begin(), second.end() - ENTRY_END_MARK);
+  for (const StreamCase& c : StreamCases()) {
+    SCOPED_TRACE(c.name);
+    BYTE* first = Block(c.bytes);
+    EXPECT_EQ(EntryStreamSize(first), c.size);
+    BYTE* joined = JoinEntryStreams(first, Block(second));
+    Bytes want = c.records;
+    want.insert(want.end(), secondRecords.begin(), secondRecords.end());
+    want.insert(want.end(), ENTRY_END_MARK, 0);
+    EXPECT_EQ(Data(joined), want);
+    EXPECT_EQ(EntryStreamSize(joined), want.size() - ENTRY_END_MARK);
+    LocalFree(joined);
+  }
+  EXPECT_EQ(EntryStreamSize(nullptr), 0u);
+}
+
+// With one stream missing the other is the result as it is; a join that
+// would pass the largest stream gives the second and frees the first.
+TEST(EntryStreams, JoinWithoutAPartnerOrRoomGivesTheOtherStream) {
+  BYTE* only = Block(kTwo);
+  EXPECT_EQ(JoinEntryStreams(only, nullptr), only);
+  EXPECT_EQ(JoinEntryStreams(nullptr, only), only);
+  EXPECT_EQ(JoinEntryStreams(nullptr, nullptr), nullptr);
+  LocalFree(only);
+
+  // One record whose text fills the largest stream but for its header, zero
+  // byte and end mark.
+  Bytes big = StreamBytes({{0x4001, 0x01, 2, std::string(MAX_ENTRY_STREAM - 10, 'a')}});
+  ASSERT_EQ(big.size(), MAX_ENTRY_STREAM);
+  BYTE* second = Block(big);
+  long before = TestLiveAllocations();
+  BYTE* joined = JoinEntryStreams(Block(kTwo), second);
+  EXPECT_EQ(joined, second);
+  EXPECT_EQ(TestLiveAllocations(), before) << "the first stream is freed";
+  LocalFree(joined);
+
+  // No memory for the joined stream: the same.
+  second = Block(kTwo);
+  BYTE* first = Block(kTwo);
+  TestFailAllocationAt(1);
+  joined = JoinEntryStreams(first, second);
+  TestFailAllocationAt(0);
+  EXPECT_EQ(joined, second);
+  LocalFree(joined);
 }

@@ -106,7 +106,9 @@ TEST(ProgramPack, HoldsEveryBookResourceUnchangedBesideTheInterface) {
               {kBitmap, IDB_INDEX_ICONS + 2},
               {kIcon, IDI_PROGRAM},
               {kAccelerator, IDA_MAIN},
-              {kDialog, IDD_ABOUT}});
+              {kDialog, IDD_ABOUT},
+              {kDialog, IDD_CHOOSE_FONT},
+              {kDialog, IDD_CHOOSE_SECTION}});
   EXPECT_EQ(Keys(Program().view), all);
 }
 
@@ -360,43 +362,26 @@ TEST(DesktopIcons, EachSizeIsDrawnAtThatSize) {
   }
 }
 
-DialogTemplate AboutTemplate() {
-  std::vector<uint8_t> bytes = Program().Get(kDialog, IDD_ABOUT);
+DialogTemplate TemplateOf(uint16_t id) {
+  std::vector<uint8_t> bytes = Program().Get(kDialog, id);
   DialogTemplate d;
   std::string error;
   EXPECT_TRUE(DecodeDialogTemplate(bytes.data(), bytes.size(), &d, &error)) << error;
   return d;
 }
 
-TEST(ProgramPack, AboutBoxTemplate) {
-  DialogTemplate d = AboutTemplate();
-  EXPECT_EQ(Narrow(d.caption), "Lumora");
-  EXPECT_EQ(d.pointSize, 8);
-  EXPECT_EQ(Narrow(d.face), "System");
-  EXPECT_EQ(d.width, 130);
-  EXPECT_EQ(d.height, 85);
-  EXPECT_EQ(d.style, static_cast<uint32_t>(WS_POPUP | WS_CAPTION | DS_CENTER | DS_SETFONT));
-  EXPECT_EQ(d.exStyle, static_cast<uint32_t>(WS_EX_CAPTIONOKBTN));
+struct Item {
+  uint16_t cls;
+  uint32_t style;
+  int16_t x, y, width, height;
+  uint16_t id;
+  const char* text;
+  uint16_t resource;
+};
 
-  struct Item {
-    uint16_t cls;
-    uint32_t style;
-    int16_t x, y, width, height;
-    uint16_t id;
-    const char* text;
-    uint16_t resource;
-  };
-  const uint32_t shown = WS_VISIBLE | WS_CHILD;
-  const Item items[] = {
-      {DIALOG_CLASS_STATIC, SS_LEFT | SS_NOPREFIX | shown, 7, 7, 81, 16, 0xFFFF, "Tamrel (with Korvel) Lumora", 0},
-      {DIALOG_CLASS_STATIC, SS_BITMAP | shown, 88, 7, 0, 0, 0xFFFF, "", IDB_LOGO},
-      {DIALOG_CLASS_STATIC, SS_LEFT | shown, 7, 24, 45, 8, 0xFFFF, "Version 1.84a", 0},
-      {DIALOG_CLASS_STATIC, SS_LEFT | shown, 7, 41, 80, 8, 0xFFFF, "Text with commentary", 0},
-      {DIALOG_CLASS_BUTTON, BS_OWNERDRAW | WS_TABSTOP | shown, 7, 58, 100, 8, IDC_VENDOR_LINK,
-       "varnatek.example", 0},
-  };
-  ASSERT_EQ(d.items.size(), std::size(items));
-  for (size_t i = 0; i < std::size(items); ++i) {
+void ExpectItems(const DialogTemplate& d, const std::vector<Item>& items) {
+  ASSERT_EQ(d.items.size(), items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
     SCOPED_TRACE(i);
     const DialogItem& got = d.items[i];
     const Item& want = items[i];
@@ -411,8 +396,71 @@ TEST(ProgramPack, AboutBoxTemplate) {
     EXPECT_EQ(Narrow(got.text), want.text);
     EXPECT_EQ(got.resourceId, want.resource);
   }
+}
+
+TEST(ProgramPack, AboutBoxTemplate) {
+  DialogTemplate d = TemplateOf(IDD_ABOUT);
+  EXPECT_EQ(Narrow(d.caption), "Lumora");
+  EXPECT_EQ(d.pointSize, 8);
+  EXPECT_EQ(Narrow(d.face), "System");
+  EXPECT_EQ(d.width, 130);
+  EXPECT_EQ(d.height, 85);
+  EXPECT_EQ(d.style, static_cast<uint32_t>(WS_POPUP | WS_CAPTION | DS_CENTER | DS_SETFONT));
+  EXPECT_EQ(d.exStyle, static_cast<uint32_t>(WS_EX_CAPTIONOKBTN));
+
+  const uint32_t shown = WS_VISIBLE | WS_CHILD;
+  ExpectItems(d, {
+      {DIALOG_CLASS_STATIC, SS_LEFT | SS_NOPREFIX | shown, 7, 7, 81, 16, 0xFFFF, "Tamrel (with Korvel) Lumora", 0},
+      {DIALOG_CLASS_STATIC, SS_BITMAP | shown, 88, 7, 0, 0, 0xFFFF, "", IDB_LOGO},
+      {DIALOG_CLASS_STATIC, SS_LEFT | shown, 7, 24, 45, 8, 0xFFFF, "Version 1.84a", 0},
+      {DIALOG_CLASS_STATIC, SS_LEFT | shown, 7, 41, 80, 8, 0xFFFF, "Text with commentary", 0},
+      {DIALOG_CLASS_BUTTON, BS_OWNERDRAW | WS_TABSTOP | shown, 7, 58, 100, 8, IDC_VENDOR_LINK,
+       "varnatek.example", 0},
+  });
   // The link names the site the updates come from.
+  ASSERT_EQ(d.items.size(), 5u);
   EXPECT_EQ(u"https://" + d.items[4].text, VENDOR_SITE_URL);
+}
+
+// The full-screen dialogs: caption, System 8, size, a popup with a caption,
+// system menu and the caption's OK button.
+TEST(ProgramPack, FullScreenDialogTemplates) {
+  struct Row {
+    uint16_t id;
+    const char* caption;
+    int16_t width, height;
+    size_t items;
+  } rows[] = {{IDD_CHOOSE_FONT, "Choose Font", 152, 167, 5},
+              // No controls: the dialog itself is the index's surface.
+              {IDD_CHOOSE_SECTION, "Choose Section", 160, 160, 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.caption);
+    DialogTemplate d = TemplateOf(r.id);
+    EXPECT_EQ(Narrow(d.caption), r.caption);
+    EXPECT_EQ(d.pointSize, 8);
+    EXPECT_EQ(Narrow(d.face), "System");
+    EXPECT_EQ(d.width, r.width);
+    EXPECT_EQ(d.height, r.height);
+    EXPECT_EQ(d.style, 0x90C80840u);
+    EXPECT_EQ(d.exStyle, 0x80000000u);
+    EXPECT_EQ(d.items.size(), r.items);
+  }
+}
+
+// The font dialog's own boxes hold only until its first WM_SIZE; the button
+// for base 97 is not among them.
+TEST(ProgramPack, ChooseFontTemplate) {
+  DialogTemplate d = TemplateOf(IDD_CHOOSE_FONT);
+  const uint32_t shown = WS_VISIBLE | WS_CHILD;
+  const uint32_t list = LBS_NOTIFY | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT | WS_TABSTOP | shown;
+  ExpectItems(d, {
+      {DIALOG_CLASS_LISTBOX, LBS_SORT | list, 7, 7, 107, 94, IDC_FONT_FACES, "", 0},
+      {DIALOG_CLASS_LISTBOX, list, 120, 44, 25, 56, IDC_FONT_SIZES, "", 0},
+      {DIALOG_CLASS_EDIT, ES_MULTILINE | ES_RIGHT | ES_AUTOVSCROLL | WS_BORDER | WS_TABSTOP | shown, 7, 106, 138,
+       50, IDC_FONT_PREVIEW, "", 0},
+      {DIALOG_CLASS_BUTTON, BS_AUTORADIOBUTTON | shown, 116, 19, 29, 10, IDC_BASE_224, "224", 0},
+      {DIALOG_CLASS_BUTTON, BS_AUTORADIOBUTTON | shown, 116, 31, 29, 10, IDC_BASE_5D0, "5D0", 0},
+  });
 }
 
 // The resources at work on the headless screen, as the shell uses them.

@@ -12,6 +12,7 @@
 #include "platform/desktop/xvfb.h"
 #include "png_picture.h"
 #include "process_folder.h"
+#include "settings/program_state.h"
 
 namespace fs = std::filesystem;
 
@@ -37,9 +38,11 @@ class BookOption : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(folder_.Made()); }
 
-  // The reader headless with no input: it shows side 1 and ends; the picture
-  // of its screen is read back.
+  // The reader headless with no input and a face chosen before (no font
+  // dialog over it): it shows side 1 and ends; the picture of its screen is
+  // read back.
   Picture Shot(const std::string& name, std::vector<std::string> options) {
+    EXPECT_TRUE(StoreRegistryText(folder_.File(name + ".reg"), SETTINGS_KEY, u"FontName", u"David CLM"));
     std::vector<std::string> argv = {LUMORA_PROGRAM, "--backend", "headless", "--registry",
                                      folder_.File(name + ".reg"), "--screenshot", folder_.File(name + ".png")};
     argv.insert(argv.end(), options.begin(), options.end());

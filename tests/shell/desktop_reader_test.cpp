@@ -1,19 +1,21 @@
 // The reader on the desktop backend, on Xvfb: its window shows the device's
 // screen with the reader on it, and Ctrl+Q ends it through its exit path;
 // the wheel scrolls the pane under the pointer; the window keeps its size
-// and place between runs. With LUMORA_WRITE_DOCS=1 the window's picture goes
-// to docs/.
+// and place between runs; the face chosen in the font dialog is the face on
+// screen. With LUMORA_WRITE_DOCS=1 the window's pictures go to docs/.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/desktop/desktop_fixture.h"
 #include "process_folder.h"
+#include "settings/program_state.h"
 
 namespace {
 
@@ -29,6 +31,57 @@ int RedLineRow(const Geometry& g, int x) {
   for (int y = kTaskbarHeight; y < g.height / kScale; ++y)
     if (ScreenPixel(g.x + x * kScale, g.y + y * kScale) == kLineRed) return y;
   return -1;
+}
+
+constexpr long kSelectionBlue = 0x0050C8;  // a list's selected row
+
+// Waits (only so long, against a hang) until `ready` holds.
+bool Await(const std::function<bool()>& ready) {
+  for (int i = 0; i < 1500; ++i) {
+    if (ready()) return true;
+    usleep(20000);
+  }
+  return false;
+}
+
+// The Choose Font dialog covers the reader: its face list shows a selected
+// row, and no red line is left.
+bool FontDialogShown(const Geometry& g) {
+  std::vector<uint32_t> column = ScreenPart({g.x + 100 * kScale, g.y + 50 * kScale, 1, 150 * kScale});
+  return std::find(column.begin(), column.end(), kSelectionBlue) != column.end() && RedLineRow(g, 100) < 0;
+}
+
+bool ReaderShown(const Geometry& g) {
+  return ScreenPixel(g.x + 1, g.y + 1) == kTaskbarNavy && RedLineRow(g, 100) > kTaskbarHeight &&
+         !FontDialogShown(g);
+}
+
+// The upper pane's text, once two looks in a row agree.
+std::vector<uint32_t> UpperPane(const Geometry& g) {
+  int line = RedLineRow(g, 100);
+  Geometry part{g.x, g.y + (kTaskbarHeight + 1) * kScale, 200 * kScale, (line - kTaskbarHeight - 1) * kScale};
+  std::vector<uint32_t> last;
+  for (int i = 0; i < 100; ++i) {
+    std::vector<uint32_t> now = ScreenPart(part);
+    if (!now.empty() && now == last) break;
+    last = now;
+    usleep(50000);
+  }
+  return last;
+}
+
+void SaveForDocs(const Geometry& g, const char* name) {
+  const char* docs = std::getenv("LUMORA_WRITE_DOCS");
+  if (docs == nullptr || std::string(docs) != "1") return;
+  std::string why;
+  EXPECT_TRUE(SaveScreenPng(std::string(LUMORA_SOURCE_DIR) + "/docs/" + name, g, &why)) << why;
+}
+
+void Keys(const std::string& window, const std::vector<std::string>& keys) {
+  EXPECT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", window}, false).code, 0);
+  std::vector<std::string> argv{"xdotool", "key", "--delay", "30"};
+  argv.insert(argv.end(), keys.begin(), keys.end());
+  EXPECT_EQ(RunProgram(argv, false).code, 0);
 }
 
 // The values of one key of a registry file, as the file writes them
@@ -82,8 +135,10 @@ bool WaitForGeometry(const std::string& window, const Geometry& want) {
 }
 
 // The reader at twice the device's size with a registry file of its own in
-// the folder; its window once it shows (empty when it never did).
+// the folder, a face chosen before (no font dialog over the reader); its
+// window once it shows (empty when it never did).
 std::string StartReaderWindow(const ProcessFolder& folder, pid_t* reader) {
+  if (!StoreRegistryText(folder.File("registry"), SETTINGS_KEY, u"FontName", u"David CLM")) return "";
   *reader = StartProgram({LUMORA_PROGRAM, "--backend", "desktop", "--scale", std::to_string(kScale), "--registry",
                           folder.File("registry")});
   return *reader > 0 ? FindWindow("^Lumora$") : "";
@@ -190,6 +245,7 @@ TEST_F(DesktopTest, TheWindowKeepsItsSizeAndPlaceBetweenRuns) {
        {{"Left", Dword(120)}, {"Top", Dword(40)}, {"Scale", Dword(1)}, {"Screen Width", Dword(240)},
         {"Screen Height", Dword(320)}, {"Maximized", Dword(0)}}},
   };
+  ASSERT_TRUE(StoreRegistryText(registry, SETTINGS_KEY, u"FontName", u"David CLM"));
   for (const Run& r : runs) {
     SCOPED_TRACE(r.name);
     std::vector<std::string> argv = {LUMORA_PROGRAM, "--backend", "desktop", "--registry", registry};
@@ -222,4 +278,51 @@ TEST_F(DesktopTest, TheWindowKeepsItsSizeAndPlaceBetweenRuns) {
       EXPECT_EQ(r.place.count(name), 0u) << name << " is among the reader's values";
     EXPECT_FALSE(KeyValues(registry, kReaderKey).empty()) << "the reader's settings were not saved";
   }
+}
+
+// The first start asks for a face over the reader and the text takes the
+// one typed there; the next start asks no more, and Ctrl+F changes the face
+// again. Typing a letter in the face list picks the next face that begins
+// with it: "d" David CLM (a Culmus face), then "d" "d" the DejaVu Sans after
+// DejaVu Math TeX Gyre, so the list holds both families.
+TEST_F(DesktopTest, TheFaceChosenInTheFontDialogIsTheFaceOnScreen) {
+  ProcessFolder folder;
+  ASSERT_TRUE(folder.Made());
+  std::string registry = folder.File("registry");
+  std::vector<std::string> start = {LUMORA_PROGRAM, "--backend", "desktop", "--scale", std::to_string(kScale),
+                                    "--registry", registry};
+
+  pid_t reader = StartProgram(start);
+  ASSERT_GT(reader, 0);
+  std::string window = FindWindow("^Lumora$");
+  ASSERT_FALSE(window.empty());
+  Geometry g = GeometryOf(window);
+  ASSERT_TRUE(Await([&] { return ScreenPixel(g.x + 1, g.y + 1) == kTaskbarNavy && FontDialogShown(g); }))
+      << "no font dialog at the first start";
+  Keys(window, {"d", "Return"});
+  ASSERT_TRUE(Await([&] { return ReaderShown(g); })) << "the dialog did not close";
+  std::vector<uint32_t> david = UpperPane(g);
+  SaveForDocs(g, "reader-david-clm-desktop.png");
+  Keys(window, {"ctrl+q"});
+  EXPECT_EQ(FinishProgram(reader, 60), 0);
+  EXPECT_EQ(StoredRegistryText(registry, SETTINGS_KEY, u"FontName"), u"David CLM");
+
+  reader = StartProgram(start);
+  ASSERT_GT(reader, 0);
+  window = FindWindow("^Lumora$");
+  ASSERT_FALSE(window.empty());
+  g = GeometryOf(window);
+  ASSERT_TRUE(Await([&] { return ReaderShown(g); })) << "the second start asked again, or showed nothing";
+  EXPECT_EQ(UpperPane(g), david) << "the second start lost the face";
+  Keys(window, {"ctrl+f"});
+  ASSERT_TRUE(Await([&] { return FontDialogShown(g); })) << "Ctrl+F opened no font dialog";
+  SaveForDocs(g, "font-dialog-desktop.png");
+  Keys(window, {"d", "d", "Return"});
+  ASSERT_TRUE(Await([&] { return ReaderShown(g); })) << "the dialog did not close";
+  std::vector<uint32_t> dejaVu = UpperPane(g);
+  EXPECT_NE(dejaVu, david) << "the text kept its face";
+  SaveForDocs(g, "reader-dejavu-sans-desktop.png");
+  Keys(window, {"ctrl+q"});
+  EXPECT_EQ(FinishProgram(reader, 60), 0);
+  EXPECT_EQ(StoredRegistryText(registry, SETTINGS_KEY, u"FontName"), u"DejaVu Sans");
 }

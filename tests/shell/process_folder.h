@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/options.h"
+#include "platform/registry.h"
+
 class ProcessFolder {
  public:
   ProcessFolder() {
@@ -46,4 +49,36 @@ inline std::vector<std::string> RegistryValueNames(const std::string& file) {
   for (std::string line; std::getline(in, line);)
     if (!line.empty() && line[0] == '"') names.push_back(line.substr(1, line.find('"', 1) - 1));
   return names;
+}
+
+// Stores a text value in a registry file, as a reader's earlier run left it.
+inline bool StoreRegistryText(const std::string& file, const char16_t* key, const char16_t* name,
+                              const std::u16string& text) {
+  PlatformUseRegistryFile(file);
+  HKEY k = nullptr;
+  bool stored = RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr) ==
+                    ERROR_SUCCESS &&
+                RegSetValueExW(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                               static_cast<DWORD>((text.size() + 1) * sizeof(char16_t))) == ERROR_SUCCESS;
+  if (k != nullptr) RegCloseKey(k);
+  PlatformUseRegistryFile("");
+  return stored;
+}
+
+// A text value of a registry file; empty when it holds none.
+inline std::u16string StoredRegistryText(const std::string& file, const char16_t* key, const char16_t* name) {
+  PlatformUseRegistryFile(file);
+  std::u16string text;
+  HKEY k = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &k) == ERROR_SUCCESS) {
+    DWORD type = REG_NONE, size = 0;
+    if (RegQueryValueExW(k, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ) {
+      text.resize(size / sizeof(char16_t));
+      RegQueryValueExW(k, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()), &size);
+      while (!text.empty() && text.back() == 0) text.pop_back();
+    }
+    RegCloseKey(k);
+  }
+  PlatformUseRegistryFile("");
+  return text;
 }

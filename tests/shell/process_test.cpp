@@ -94,10 +94,12 @@ class ReaderProcess : public MemoryRegistry {
 
   // The reader in this process, as the copy that runs first: it joins the
   // other processes, keeps its registry in `registry`, and calls `idle`
-  // whenever its loop waits, until that returns false and it winds up.
+  // whenever its loop waits, until that returns false and it winds up. It
+  // has chosen its face before, so no font dialog opens over it.
   static int RunReaderHere(const std::string& registry, std::function<bool()> idle) {
     if (!StartInstanceLayer()) return -1;
     PlatformUseRegistryFile(registry);
+    if (Get(SETTINGS_KEY, u"FontName").first == REG_NONE) Put(SETTINGS_KEY, u"FontName", REG_SZ, Text(u"David CLM"));
     TestSetIdleCallback(std::move(idle));
     WCHAR commandLine[] = u"";
     int code = WinMain(GetModuleHandleW(nullptr), nullptr, commandLine, SW_SHOW);
@@ -132,7 +134,8 @@ std::string Front() {
 }
 
 // A second start reads the switches, finds the running reader, acts on who
-// is in front and ends with 0, writing nothing.
+// is in front and ends with 0, writing nothing. With the main window in front
+// the running reader opens the index, and the second start ends once it closes.
 TEST_F(ReaderProcess, ASecondStartHandsOverToTheRunningReader) {
   struct Row {
     const char* name;
@@ -140,12 +143,14 @@ TEST_F(ReaderProcess, ASecondStartHandsOverToTheRunningReader) {
     std::string frontBefore, frontAfter;
     std::vector<UINT> commands;  // that the running reader's main window is sent meanwhile
     int raises;                  // of the running reader's screen
+    int indexes;                 // Choose Section dialogs opened meanwhile
   };
   const Row rows[] = {
-      {"its main window in front", [] {}, "the main window", "the main window", {IDM_INDEX}, 0},
+      {"its main window in front", [] {}, "the main window", "the main window", {IDM_INDEX}, 0, 1},
       {"its About box in front", [] { TestCommand(IDM_ABOUT); }, "a window of the reader",
-       "a window of the reader", {}, 0},
-      {"another program in front", [] { TestSetHeadlessFocus(false); }, "another program", "the main window", {}, 1},
+       "a window of the reader", {}, 0, 0},
+      {"another program in front", [] { TestSetHeadlessFocus(false); }, "another program", "the main window", {}, 1,
+       0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -153,6 +158,8 @@ TEST_F(ReaderProcess, ASecondStartHandsOverToTheRunningReader) {
     std::string registry = folder_.File("second.reg");
     std::vector<UINT> commands;
     std::string frontBefore, frontAfter;
+    int indexes = 0;
+    bool closing = false;
     std::unique_ptr<Watched> second;
     bool watching = false;
     TestSetMessageSpy([&](HWND window, UINT message, WPARAM wParam, LPARAM) {
@@ -170,6 +177,17 @@ TEST_F(ReaderProcess, ASecondStartHandsOverToTheRunningReader) {
           second = std::make_unique<Watched>(StartReader(registry));
           return true;
         default:
+          // The index opened for the second start, which waits until it closes.
+          if (SectionDialog.dialog != nullptr && !closing) {
+            ++indexes;
+            WCHAR title[32] = {};
+            GetWindowTextW(SectionDialog.dialog, title, 32);
+            EXPECT_EQ(std::u16string(title), u"Choose Section");
+            EXPECT_FALSE(second->Ended());
+            closing = true;
+            TestKey("VK_ESCAPE");
+            return true;
+          }
           if (second->Ended()) {
             frontAfter = Front();
             return false;
@@ -186,6 +204,7 @@ TEST_F(ReaderProcess, ASecondStartHandsOverToTheRunningReader) {
     EXPECT_EQ(frontAfter, r.frontAfter);
     EXPECT_EQ(commands, r.commands);
     EXPECT_EQ(TestHeadlessRaises(), r.raises);
+    EXPECT_EQ(indexes, r.indexes);
     EXPECT_FALSE(fs::exists(registry)) << "the second start wrote settings";
   }
 }

@@ -21,6 +21,7 @@
 #include "platform/options.h"
 #include "platform/shell_execute.h"
 #include "platform/testing.h"
+#include "platform/window/shared.h"
 #include "platform/window/testing.h"
 #include "process_folder.h"
 #include "registry_fixture.h"
@@ -32,6 +33,8 @@ using Step = std::function<void()>;
 inline const COLORREF kWhite = RGB(255, 255, 255);
 inline const COLORREF kRed = RGB(255, 0, 0);
 inline const COLORREF kBand = RGB(238, 255, 255);
+// The face a reader started before has: the one the views fall back to.
+inline const char16_t kFaceChosenBefore[] = u"David CLM";
 
 class Reader : public MemoryRegistry {
  protected:
@@ -100,6 +103,13 @@ class Reader : public MemoryRegistry {
     osMinor_ = on ? 20 : 1;
   }
 
+  // Runs from here on start as the very first did: no face stored, so the
+  // reader asks for one. Otherwise each run finds a face chosen before.
+  void FirstStart() { faceChosenBefore_ = false; }
+
+  // The device screen of the next runs, as --screen gives it.
+  void UseScreen(int width, int height) { screen_ = {width, height}; }
+
   // Every message a window procedure gets during the next runs.
   void Watch(MessageSpy spy) { spy_ = std::move(spy); }
 
@@ -108,11 +118,17 @@ class Reader : public MemoryRegistry {
   int Run(const std::vector<Step>& steps) {
     TestSetIdleCallback(nullptr);
     TestResetWindowSystem();
+    if (!ResizeDeviceScreen(screen_.cx, screen_.cy)) {
+      ADD_FAILURE() << "no screen of " << screen_.cx << " x " << screen_.cy;
+      return -1;
+    }
     TestSetMessageSpy(spy_);
     PlatformSetOsVersion(osMajor_, osMinor_);
     TestClearMessageBoxes();
     ClearOpenedUrls();
     ResetShellState();
+    if (faceChosenBefore_ && Get(SETTINGS_KEY, u"FontName").first == REG_NONE)
+      Put(SETTINGS_KEY, u"FontName", REG_SZ, Text(kFaceChosenBefore));
     size_t next = 0;
     TestSetIdleCallback([&] {
       if (next == steps.size()) return false;
@@ -129,6 +145,8 @@ class Reader : public MemoryRegistry {
 
   std::filesystem::path dir_;
   int osMajor_ = 5, osMinor_ = 1;
+  bool faceChosenBefore_ = true;
+  SIZE screen_{240, 320};
   MessageSpy spy_;
 
  public:

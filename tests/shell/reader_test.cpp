@@ -29,8 +29,24 @@ HWND ShownBox() {
 
 }  // namespace
 
+// The very first start asks for a font over the reader; after Cancel the
+// reader goes on with the default face.
 TEST_F(Reader, AFirstStartShowsSideOneAndWritesTheSettingsAtExit) {
+  FirstStart();
   int code = Run({[&] {
+    HWND dialog = FindWindowW(u"Dialog", u"Choose Font");
+    ASSERT_NE(dialog, nullptr) << "no font dialog at the first start";
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    EXPECT_EQ(GetParent(dialog), MainWindow);
+    EXPECT_EQ(TestModalLoops(), std::vector<HWND>{dialog});
+    EXPECT_TRUE(IsWindowVisible(MainWindow));
+    EXPECT_FALSE(IsWindowEnabled(MainWindow)) << "the dialog is modal";
+    EXPECT_TRUE(Shows(MainView, 1)) << "the reader is ready under the dialog";
+    TestKey("ESCAPE");
+  }, [&] {
+    EXPECT_EQ(FindWindowW(u"Dialog", u"Choose Font"), nullptr);
+    EXPECT_EQ(std::memcmp(&MainView->fontSpec, &FontSpec, sizeof FontSpec), 0);
+    EXPECT_EQ(std::memcmp(&CommentaryView->fontSpec, &FontSpec, sizeof FontSpec), 0);
     EXPECT_EQ(RegistryValueNames(RegistryFile()), std::vector<std::string>{"Program Path"})
         << "only the program's path is written at start";
     WCHAR path[260] = {};
@@ -178,8 +194,10 @@ TEST_F(Reader, AcceleratorKeysSendTheirCommands) {
   struct Row {
     const char* key;
     UINT command;
-  } rows[] = {{"Ctrl+D", IDM_INDEX}, {"F3", IDM_SEARCH_AGAIN}, {"Ctrl+F", IDM_FONT},
-              {"Ctrl+C", IDM_COPY},  {"Ctrl+E", IDM_APPEND}};
+    const char16_t* dialog;  // the caption of the dialog the command opens, closed again with Escape
+  } rows[] = {{"Ctrl+D", IDM_INDEX, u"Choose Section"}, {"F3", IDM_SEARCH_AGAIN, nullptr},
+              {"Ctrl+F", IDM_FONT, u"Choose Font"}, {"Ctrl+C", IDM_COPY, nullptr},
+              {"Ctrl+E", IDM_APPEND, nullptr}};
   std::vector<UINT> commands;
   Watch([&](HWND window, UINT message, WPARAM wParam, LPARAM) {
     if (window == MainWindow && MainWindow != nullptr && message == WM_COMMAND) commands.push_back(LOWORD(wParam));
@@ -194,6 +212,10 @@ TEST_F(Reader, AcceleratorKeysSendTheirCommands) {
       SCOPED_TRACE(r.key);
       EXPECT_EQ(commands, std::vector<UINT>{r.command});
       EXPECT_TRUE(IsWindowVisible(MainWindow));
+      if (r.dialog != nullptr) {
+        EXPECT_TRUE(IsWindowVisible(FindWindowW(u"Dialog", r.dialog)));
+        TestKey("ESCAPE");
+      }
     });
   }
   EXPECT_EQ(Run(steps), 0);

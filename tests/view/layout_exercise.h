@@ -9,21 +9,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tests/fuzz_exercise.h"
 #include "platform/gdi.h"
 #include "platform/memory.h"
 #include "view/article_view.h"
 #include "view/font_choice.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define LAYOUT_EXERCISE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LAYOUT_EXERCISE_ASAN 1
-#endif
-#endif
-#ifdef LAYOUT_EXERCISE_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace layoutexercise {
 
@@ -47,21 +37,8 @@ inline bool Exercise(const uint8_t* data, size_t size) {
   int height = static_cast<int16_t>(Get16(data + 2));
   unsigned options = data[10];
   size_t length = size - kHeader;
-  // A block as FetchStored makes it; the two bytes after the data are never
-  // to be read, so they are poisoned.
-  BYTE* text = static_cast<BYTE*>(LocalAlloc(LPTR, length + 2));
-  if (length > 0) std::memcpy(text, data + kHeader, length);
-#ifdef LAYOUT_EXERCISE_ASAN
-  ASAN_POISON_MEMORY_REGION(text + length, 2);
-#endif
-
-  struct FontSpec choice;
-  std::memset(&choice, 0, sizeof choice);
-  const char16_t* face = (options & 1) ? u"DejaVu Sans" : u"Test Fixed";
-  for (int k = 0; face[k] != 0; ++k) choice.faceName[k] = face[k];
-  choice.size = static_cast<int>(options >> 4) * 3;
-  FontSpec.letterBase = (options & 2) ? 97 : DEFAULT_LETTER_BASE;
-  Flags = (options & 4) ? (DEFAULT_FLAGS | FLAG_REVERSE) : DEFAULT_FLAGS;
+  BYTE* text = fuzzexercise::StoredBlock(data + kHeader, length);
+  struct FontSpec choice = fuzzexercise::UseSettings(options, static_cast<int>(options >> 4) * 3);
 
   RECT box = {(options & 8) ? 7 : 0, 3, 3 + width, 3 + height};
   ArticleView* view = CreateArticleView(Surface(), &box, &choice, (options & 0x30) == 0x30 ? 0 : 100);

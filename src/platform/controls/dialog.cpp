@@ -102,6 +102,7 @@ LRESULT DefDialog(HWND dialog, const std::shared_ptr<Dialog>& d, UINT message, W
       }
       return 0;
     case WM_CTLCOLORSTATIC: return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(d->font);
     default: return DefWindowProcW(dialog, message, wParam, lParam);
   }
 }

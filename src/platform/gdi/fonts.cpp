@@ -231,7 +231,30 @@ std::shared_ptr<FontInstance> Instance(const FaceInfo& info, const LOGFONTW& ask
     ascent = std::max(ascent, 1);
   }
   bool synthetic = bold && info.weight < FC_WEIGHT_DEMIBOLD;
-  return std::make_shared<FontInstance>(face, ppem, ascent, descent, synthetic, info.hebrew);
+  // The instances made last are kept, with the glyphs they measured and drew:
+  // a font made again, as each time a dialog opens, starts warm, as the
+  // device's own font cache lets it.
+  struct Kept {
+    std::string file;
+    int index, ppem, ascent, descent;
+    bool synthetic;
+    std::shared_ptr<FontInstance> instance;
+  };
+  constexpr size_t kKeptInstances = 16;
+  static auto* kept = new std::vector<Kept>;
+  for (size_t i = 0; i < kept->size(); ++i) {
+    Kept& k = (*kept)[i];
+    if (k.file == info.file && k.index == info.index && k.ppem == ppem && k.ascent == ascent &&
+        k.descent == descent && k.synthetic == synthetic) {
+      auto at = kept->begin() + static_cast<ptrdiff_t>(i);
+      std::rotate(kept->begin(), at, at + 1);
+      return kept->front().instance;
+    }
+  }
+  auto instance = std::make_shared<FontInstance>(face, ppem, ascent, descent, synthetic, info.hebrew);
+  kept->insert(kept->begin(), {info.file, info.index, ppem, ascent, descent, synthetic, instance});
+  if (kept->size() > kKeptInstances) kept->pop_back();
+  return instance;
 }
 
 }  // namespace

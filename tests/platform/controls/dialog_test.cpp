@@ -352,14 +352,19 @@ TEST_F(Dialogs, BaseUnitsComeFromTheDialogFont) {
     SCOPED_TRACE(withFont);
     RECT r{7, 71, 11, 79};
     g_script = Script{};
-    g_script.onGo = [&r](HWND dialog) {
+    HFONT dialogFont = nullptr, controlFont = nullptr;
+    g_script.onGo = [&](HWND dialog) {
       MapDialogRect(dialog, &r);
+      dialogFont = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+      controlFont = reinterpret_cast<HFONT>(SendMessageW(GetWindow(dialog, GW_CHILD), WM_GETFONT, 0, 0));
       EndDialog(dialog, 1);
     };
     Run(Form(withFont));
     EXPECT_EQ(r.left, x * 7 / 4) << "the search keyboard's own arithmetic";
     EXPECT_EQ(r.top, y * 71 / 8);
     EXPECT_EQ(r.right, x * 11 / 4);
+    EXPECT_NE(dialogFont, nullptr) << "the dialog names its font";
+    EXPECT_EQ(controlFont, dialogFont) << "its controls draw in it";
   }
   RECT r{0, 0, 4, 8};
   EXPECT_FALSE(MapDialogRect(main_, &r)) << "not a dialog";

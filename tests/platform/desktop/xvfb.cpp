@@ -227,6 +227,13 @@ long ScreenPixel(int x, int y) {
   return GrabScreen(x, y, &w, &h, &pixels) ? static_cast<long>(pixels[0]) : -1;
 }
 
+std::vector<uint32_t> ScreenPart(const Geometry& part) {
+  int w = part.width, h = part.height;
+  std::vector<uint32_t> pixels;
+  if (w <= 0 || h <= 0 || !GrabScreen(part.x, part.y, &w, &h, &pixels)) pixels.clear();
+  return pixels;
+}
+
 bool SaveScreenPng(const std::string& path, std::string* why) { return SaveScreenPng(path, Geometry{0, 0, 0, 0}, why); }
 
 bool SaveScreenPng(const std::string& path, const Geometry& part, std::string* why) {

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ bool SaveScreenPng(const std::string& path, std::string* why);
 bool SaveScreenPng(const std::string& path, const Geometry& part, std::string* why);
 // The colour at a point of the screen, 0xRRGGBB, or -1.
 long ScreenPixel(int x, int y);
+// The colours of a part of the screen, 0xRRGGBB rows; empty when it cannot
+// be read or does not lie on the screen.
+std::vector<uint32_t> ScreenPart(const Geometry& part);
 
 // Takes the CLIPBOARD selection and never answers a request for it.
 class SilentOwner {

@@ -114,6 +114,42 @@ TEST_P(RealFace, GlyphsAreAntiAliasedInTheTextColour) {
   EXPECT_GT(partial, 10) << "edges blend the colour with the ground";
 }
 
+// Fonts made again from the same description (each time a dialog opens)
+// draw as the first did, also after many others were made in between and
+// after another handle of the same description was deleted; fonts of
+// another size or weight never stand in for them.
+TEST_P(RealFace, AFontMadeAgainDrawsAsTheFirstDid) {
+  const std::u16string text = u"Ab \u05E9\u05DC\u05D5\u05DD";
+  auto draw = [&](HDC dc) {
+    ExtTextOutW(dc, 2, 2, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+  };
+  auto picture = [&](LONG height, LONG weight) {
+    Canvas canvas(90, 34);
+    ScopedFont font(canvas.dc(), GetParam().face, height, weight);
+    draw(canvas.dc());
+    return canvas.Picture({});
+  };
+  const std::vector<std::string> first = picture(18, FW_NORMAL);
+  EXPECT_NE(picture(18, FW_BOLD), first);
+  EXPECT_NE(picture(19, FW_NORMAL), first);
+  EXPECT_EQ(picture(18, FW_NORMAL), first);
+  for (LONG height = 6; height < 40; ++height) picture(height, height % 2 ? FW_BOLD : FW_NORMAL);
+  EXPECT_EQ(picture(18, FW_NORMAL), first);
+
+  Canvas canvas(90, 34);
+  LOGFONTW lf{};
+  lf.lfHeight = 18;
+  lf.lfWeight = FW_NORMAL;
+  std::u16string(GetParam().face).copy(lf.lfFaceName, LF_FACESIZE - 1);
+  HFONT one = CreateFontIndirectW(&lf), other = CreateFontIndirectW(&lf);
+  HGDIOBJ old = SelectObject(canvas.dc(), other);
+  DeleteObject(one);
+  draw(canvas.dc());
+  EXPECT_EQ(canvas.Picture({}), first);
+  SelectObject(canvas.dc(), old);
+  DeleteObject(other);
+}
+
 TEST_P(RealFace, GiantGlyphsAreDrawnToo) {
   Canvas canvas(80, 80);
   ScopedFont font(canvas.dc(), GetParam().face, 600);
