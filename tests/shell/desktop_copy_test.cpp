@@ -13,8 +13,6 @@
 #include "export/clipboard_export.h"
 #include "export/clipboard_held.h"
 #include "platform/desktop/desktop_fixture.h"
-#include "platform/options.h"
-#include "platform/registry.h"
 #include "platform/testing.h"
 #include "platform/window/utf8.h"
 #include "process_folder.h"
@@ -63,21 +61,12 @@ std::string Awaited(const std::string& target, const std::string& want) {
   return r.out;
 }
 
-void PutLetterBase(const std::string& registry, DWORD base) {
-  PlatformUseRegistryFile(registry);
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, SETTINGS_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExW(key, u"FontAsciiBase", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&base), sizeof base),
-            ERROR_SUCCESS);
-  RegCloseKey(key);
-  PlatformUseRegistryFile("");
-}
-
 // The reader started on the test's display, its window shown and focused.
 class DesktopCopy : public DesktopTest {
  protected:
+  // A face chosen before, so that no font dialog of a first start takes the keys.
   void Start(const std::string& registry) {
+    ASSERT_TRUE(StoreRegistryText(registry, SETTINGS_KEY, u"FontName", u"David CLM"));
     reader_ = StartProgram({LUMORA_PROGRAM, "--backend", "desktop", "--registry", registry});
     ASSERT_GT(reader_, 0);
     window_ = FindWindow("^Lumora$");
@@ -125,7 +114,7 @@ TEST_F(DesktopCopy, LettersAt224GoOutAsUtf8Text) {
   ProcessFolder folder;
   ASSERT_TRUE(folder.Made());
   std::string registry = folder.File("registry");
-  ASSERT_NO_FATAL_FAILURE(PutLetterBase(registry, 224));
+  ASSERT_TRUE(StoreRegistryNumber(registry, SETTINGS_KEY, u"FontAsciiBase", 224));
   ASSERT_NO_FATAL_FAILURE(Start(registry));
 
   Key("ctrl+c");
