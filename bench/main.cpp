@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
   reporter.AddCost("BM_Index_Open", "BM_Index_MainRepaint", 2.0);
   // The reader's start to its first frame, beside a platform start that paints an empty window.
   reporter.AddCost("BM_Start_Reader/iterations:20/real_time", "BM_Start_Empty/iterations:20/real_time", 1.5);
+  // A search pass over the book that finds nothing, beside only fetching its articles.
+  reporter.AddCost("BM_Search_NotFound", "BM_Search_Decompress", 1.3);
+  reporter.AddCost("BM_Search_NotFoundStar", "BM_Search_Decompress", 0);
   // Another book compiled at start, beside the built-in book.
   reporter.AddCost("BM_Start_ReaderWithSharedBook/iterations:20/real_time", "BM_Start_Reader/iterations:20/real_time",
                    0);

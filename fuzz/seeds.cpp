@@ -6,6 +6,8 @@
 //                bytes each, big-endian; one byte of options) and an article
 //   index_list/  a box, options, operations and bookmarks (as
 //                tests/index/index_exercise.h reads them) and the stored index
+//   search/      a start offset (two bytes, big-endian), a pattern's length
+//                (one byte), the pattern, and an article
 //   menubar/     a menu-bar description's length (two bytes, big-endian), the
 //                description, and a menu resource
 //   dialog_template/ dialog templates as the resources hold them
@@ -31,6 +33,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+uint8_t ByteAt(const std::vector<uint8_t>& v, size_t at) { return at < v.size() ? v[at] : 0; }
+
 bool Write(const fs::path& path, const void* data, size_t size) {
   std::ofstream out(path, std::ios::binary);
   out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -45,7 +49,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   fs::path out = argv[1];
-  for (const char* d : {"uncompress", "container", "book_source", "layout", "index_list"}) fs::create_directories(out / d);
+  for (const char* d : {"uncompress", "container", "book_source", "layout", "index_list", "search"})
+    fs::create_directories(out / d);
 
   int written = 0;
   for (int n = FIRST_ARTICLE; n <= LAST_ARTICLE + 1; ++n) {
@@ -77,6 +82,18 @@ int main(int argc, char** argv) {
     seed.insert(seed.end(), article, article + StoredLength(article));
     LocalFree(article);
     written += Write(out / "layout" / std::to_string(n), seed.data(), seed.size());
+    // A piece of the article's own text as the pattern, with a wildcard of
+    // each kind, searched from the start and from the middle.
+    size_t d = seed.size() - 11, from = n % 2 ? 0 : d / 2;
+    std::string piece;
+    for (size_t k = d / 3; k < d && piece.size() < 6 && ByteAt(seed, 11 + k) != 0; ++k)
+      piece += static_cast<char>(ByteAt(seed, 11 + k));
+    if (piece.size() > 2) piece[1] = n % 3 == 0 ? '*' : '?';
+    std::vector<uint8_t> search = {static_cast<uint8_t>(from >> 8), static_cast<uint8_t>(from),
+                                   static_cast<uint8_t>(piece.size())};
+    search.insert(search.end(), piece.begin(), piece.end());
+    search.insert(search.end(), seed.begin() + 11, seed.end());
+    written += Write(out / "search" / std::to_string(n), search.data(), search.size());
   }
 
   // index_list/: the stored index in the dialog's box and in narrow ones,

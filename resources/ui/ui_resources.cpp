@@ -24,12 +24,16 @@
 #include "platform/gdi/png.h"
 #include "platform/resource_pack.h"
 #include "resources/ui/choose_section_template.h"
+#include "resources/ui/dialog_items.h"
 #include "resources/ui/font_dialog_template.h"
 #include "resources/ui/pictures.h"
+#include "resources/ui/search_resources.h"
 #include "shell/resource_ids.h"
 #include "tools/book/book_output.h"
 
 namespace {
+
+using ui::Shown;
 
 constexpr uint16_t kBitmap = 2, kIcon = 3, kMenu = 4, kDialog = 5, kString = 6, kAccelerator = 9, kRcData = 10;
 constexpr uint16_t kNoId = 0xFFFF;
@@ -91,11 +95,6 @@ std::u16string SiteName() {
   return scheme == std::u16string::npos ? url : url.substr(scheme + 3);
 }
 
-DialogItem Shown(uint16_t cls, uint32_t style, int16_t x, int16_t y, int16_t w, int16_t h, uint16_t id,
-                 std::u16string text) {
-  return MakeDialogItem(cls, style | WS_VISIBLE | WS_CHILD, x, y, w, h, id, std::move(text));
-}
-
 DialogTemplate AboutBox() {
   // The static control takes the bitmap's own size.
   DialogItem logo = Shown(DIALOG_CLASS_STATIC, SS_BITMAP, 88, 7, 0, 0, kNoId, u"");
@@ -115,6 +114,18 @@ DialogTemplate AboutBox() {
               Shown(DIALOG_CLASS_STATIC, SS_LEFT, 7, 41, 80, 8, kNoId, u"Text with commentary"),
               Shown(DIALOG_CLASS_BUTTON, BS_OWNERDRAW | WS_TABSTOP, 7, 58, 100, 8, IDC_VENDOR_LINK, SiteName()),
           }};
+}
+
+// The search dialog and its letter keyboard.
+template <class Add>
+bool SearchResources(Add& add, std::vector<uint8_t>* b, std::string* error) {
+  IndexedBitmap keyboard;
+  if (!ui::LetterKeyboard(&keyboard, error)) {
+    *error = "resource " + std::to_string(IDB_KEYBOARD) + ": " + *error;
+    return false;
+  }
+  return add(kBitmap, IDB_KEYBOARD, EncodeBitmapResource(keyboard, b, error)) &&
+         add(kDialog, IDD_SEARCH, EncodeDialogTemplate(ui::SearchDialog(), b, error));
 }
 
 // Each resource, encoded, or false with the reason.
@@ -142,7 +153,7 @@ bool UiResources(std::vector<PackResource>* out, std::string* error) {
   for (int i = 0; ok && i < 3; ++i)
     ok = add(kBitmap, static_cast<uint16_t>(IDB_INDEX_ICONS + i), EncodeBitmapResource(ui::IndexIcon(i), &b, error));
   ok = ok && add(kDialog, IDD_CHOOSE_SECTION, EncodeDialogTemplate(ui::ChooseSectionTemplate(), &b, error));
-  return ok;
+  return ok && SearchResources(add, &b, error);
 }
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {

@@ -86,6 +86,16 @@ BOOL OnKey(WPARAM key) {
   return FALSE;
 }
 
+// The wheel moves the list as the scroll bar's arrows do, three lines a notch.
+int WheelRest;
+
+void OnWheel(WPARAM wParam) {
+  int lines = WheelLines(wParam, &WheelRest);
+  if (lines == 0) return;
+  ScrollIndex(SectionDialog.list, lines, 1, 1);
+  UpdateIndexScrollBar();
+}
+
 void OnTap(LPARAM lParam) {
   SectionDialogState& s = SectionDialog;
   int r = HitTestIndex(s.list, LOWORD(lParam), HIWORD(lParam));
@@ -144,6 +154,7 @@ BOOL ChooseSectionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
   SectionDialogState& s = SectionDialog;
   switch (message) {
     case WM_INITDIALOG:
+      WheelRest = 0;
       OnInitDialog(dialog);
       return FALSE;
     case WM_SIZE:
@@ -172,6 +183,9 @@ BOOL ChooseSectionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_LBUTTONDOWN:
       OnTap(lParam);
       return FALSE;
+    case WM_MOUSEWHEEL:
+      if (s.list != nullptr) OnWheel(wParam);
+      return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
         EndDialog(dialog, IDOK);

@@ -43,7 +43,7 @@ LRESULT OnKey(HWND window, WPARAM key) {
   int page = PageStep(view, Flags & FLAG_KEY_PAGE_MASK, 0x200000, 0x400000);
   switch (key) {
     case VK_RETURN:
-      // Search Again arrives with the search; an empty pattern does nothing.
+      if (SearchString[0] != 0) SearchAgain(window);
       return 0;
     case VK_PRIOR:
       ScrollByKey(window, -page);
@@ -119,8 +119,6 @@ void OnScrollBar(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (delta != 0) UpdateScrollBar(ActiveScrollBar);
 }
 
-// Lines a wheel notch scrolls, as three presses of a scroll bar's arrow.
-const int kWheelLines = 3;
 // The part of a line that turns too small for a whole one left over.
 int WheelRest;
 
@@ -151,10 +149,7 @@ void OnWheel(HWND window, WPARAM wParam, LPARAM lParam) {
   if (view != TheView()) WheelRest = 0;
   ActiveView = view;
   ActiveScrollBar = view == CommentaryView ? CommentaryScrollBar : MainScrollBar;
-  // Away from the user (a positive turn) goes back towards the first line.
-  int turn = WheelRest - GET_WHEEL_DELTA_WPARAM(wParam) * kWheelLines;
-  int lines = turn / WHEEL_DELTA;
-  WheelRest = turn % WHEEL_DELTA;
+  int lines = WheelLines(wParam, &WheelRest);
   if (lines != 0 && ScrollArticle(view, lines, false) == SCROLL_MOVED)
     RepaintPanes(window, view == MainView ? REPAINT_MAIN | REPAINT_CLEAR : REPAINT_LOWER);
   UpdateScrollBar(ActiveScrollBar);
@@ -169,6 +164,13 @@ void ChangeRatio(HWND window, LONG code) {
 }
 
 }  // namespace
+
+int WheelLines(WPARAM wParam, int* rest) {
+  // Away from the user (a positive turn) goes back towards the first line.
+  int turn = *rest - GET_WHEEL_DELTA_WPARAM(wParam) * 3;
+  *rest = turn % WHEEL_DELTA;
+  return turn / WHEEL_DELTA;
+}
 
 LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -240,8 +242,10 @@ int OnCommand(HWND window, UINT command) {
     }
 
     case IDM_SEARCH:
+      OpenSearchDialog(MainWindow);
+      return 0;
     case IDM_SEARCH_AGAIN:
-      // The search arrives with its own part of the program.
+      SearchAgain(MainWindow);
       return 0;
 
     case IDM_FONT:

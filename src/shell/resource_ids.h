@@ -9,7 +9,9 @@
 #define IDD_CHOOSE_FONT 105  // dialog template
 #define IDB_LOGO 113         // 63 x 40, one bit a pixel
 #define IDB_TOOLBAR 114      // six 16 x 16 images side by side, four bits a pixel
+#define IDD_SEARCH 115       // dialog template
 #define IDD_CHOOSE_SECTION 118  // dialog template
+#define IDB_KEYBOARD 119     // 154 x 95, one bit a pixel: the search dialog's letters
 #define IDB_INDEX_ICONS 201  // 201 to 203: the index list's 9 x 9 icons
 #define IDS_GO 302
 #define IDS_KORVEL 304
@@ -38,6 +40,9 @@
 #define IDM_FONT 40006
 #define IDM_COPY 40007
 #define IDM_APPEND 40009
+
+// The search dialog.
+#define IDC_SEARCH_EDIT 1013
 
 // The About box.
 #define IDC_VENDOR_LINK 1025

@@ -83,6 +83,10 @@ int ShowResourceNotFound(HWND window);
 // Commands, keys and taps (commands.cpp).
 LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 int OnCommand(HWND window, UINT command);
+// The whole lines a turn of the wheel scrolls, three a notch as three presses
+// of a scroll bar's arrow; `rest` keeps a part of a line left over between
+// turns. Positive: towards the end.
+int WheelLines(WPARAM wParam, int* rest);
 void OnTap(HWND window, LPARAM lParam);
 BOOL HitPane(ArticleView* view, int x, int y);
 BOOL TapPage(HWND window, ArticleView* view, int x, int y, BOOL repaint);
@@ -96,6 +100,19 @@ void SetReverse(HWND window, int mode);
 void UpdateBookmarkCheck(HWND window, int mode);
 #define MENU_CHECK_TOGGLE 0
 #define MENU_CHECK_SET 1
+
+// Search (search_driver.cpp, search_dialog.cpp). SearchAgain returns 1 when
+// it showed a hit, 0 for an empty search string or after "Not Found!".
+WORD SearchStartOffset();
+int SearchAgain(HWND owner);
+void ActivateHitPane(HWND owner, WORD startArticle, int ownArticle);
+// The search dialog, modal; the title box of a hit it showed stays drawn.
+void OpenSearchDialog(HWND owner);
+BOOL SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// 0 when the tap pressed a cell, 1 when it was ignored.
+int KeyboardHitTest(HWND dialog, int x, int y);
+void PressKey(HWND dialog, int cell);
+void EditTextToSearchString(const WCHAR* editText);
 
 // Copy and Append (copy.cpp): the article of the view onto the clipboard;
 // append 0 replaces the clipboard's contents, 1 appends to them.

@@ -10,6 +10,7 @@
 #include "platform/memory.h"
 #include "platform/resource.h"
 #include "platform/testing.h"
+#include "random.h"
 #include "reference_decoder.h"
 
 namespace {
@@ -34,18 +35,6 @@ std::vector<Stream> BookStreams() {
   }
   return streams;
 }
-
-// splitmix64: a fixed sequence, so a failure repeats.
-struct Random {
-  uint64_t state;
-  uint64_t Next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  size_t Below(size_t n) { return n == 0 ? 0 : static_cast<size_t>(Next() % n); }
-};
 
 void Mutate(Random* rnd, Stream* s) {
   std::vector<uint8_t>& b = s->bytes;

@@ -108,7 +108,9 @@ TEST(ProgramPack, HoldsEveryBookResourceUnchangedBesideTheInterface) {
               {kAccelerator, IDA_MAIN},
               {kDialog, IDD_ABOUT},
               {kDialog, IDD_CHOOSE_FONT},
-              {kDialog, IDD_CHOOSE_SECTION}});
+              {kDialog, IDD_CHOOSE_SECTION},
+              {kBitmap, IDB_KEYBOARD},
+              {kDialog, IDD_SEARCH}});
   EXPECT_EQ(Keys(Program().view), all);
 }
 
@@ -235,7 +237,8 @@ TEST(ProgramPack, BitmapsHaveTheirSizeAndDepth) {
                       {IDB_LOGO, 63, 40, 1},
                       {IDB_INDEX_ICONS, 9, 9, 1},
                       {IDB_INDEX_ICONS + 1, 9, 9, 1},
-                      {IDB_INDEX_ICONS + 2, 9, 9, 1}};
+                      {IDB_INDEX_ICONS + 2, 9, 9, 1},
+                      {IDB_KEYBOARD, 154, 95, 1}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.id);
     IndexedBitmap b = Bitmap(r.id);
@@ -460,6 +463,23 @@ TEST(ProgramPack, ChooseFontTemplate) {
        50, IDC_FONT_PREVIEW, "", 0},
       {DIALOG_CLASS_BUTTON, BS_AUTORADIOBUTTON | shown, 116, 19, 29, 10, IDC_BASE_224, "224", 0},
       {DIALOG_CLASS_BUTTON, BS_AUTORADIOBUTTON | shown, 116, 31, 29, 10, IDC_BASE_5D0, "5D0", 0},
+  });
+}
+
+TEST(ProgramPack, SearchDialogTemplate) {
+  DialogTemplate d = TemplateOf(IDD_SEARCH);
+  EXPECT_EQ(Narrow(d.caption), "Lumora");
+  EXPECT_EQ(d.pointSize, 8);
+  EXPECT_EQ(Narrow(d.face), "System");
+  EXPECT_EQ(d.width, 126);
+  EXPECT_EQ(d.height, 131);
+  EXPECT_EQ(d.style, static_cast<uint32_t>(WS_POPUP | WS_CAPTION | DS_CENTER | DS_SETFONT));
+  EXPECT_EQ(d.exStyle, static_cast<uint32_t>(WS_EX_CAPTIONOKBTN));
+  const uint32_t shown = WS_VISIBLE | WS_CHILD;
+  ExpectItems(d, {
+      {DIALOG_CLASS_STATIC, SS_CENTER | SS_NOPREFIX | shown, 7, 7, 112, 8, 0xFFFF, "Search", 0},
+      {DIALOG_CLASS_EDIT, ES_RIGHT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | shown, 7, 21, 112, 43, 1013, "", 0},
+      {DIALOG_CLASS_STATIC, SS_BITMAP | shown, 7, 71, 0, 0, 0xFFFF, "", IDB_KEYBOARD},
   });
 }
 

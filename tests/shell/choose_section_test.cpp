@@ -284,9 +284,10 @@ TEST_F(ChooseSection_, ABookmarkedSideFromTheBookmarkGroup) {
   EXPECT_EQ(code, 0);
 }
 
-// Keys and the dialog's scroll bar move the list: the arrows and Page Up and
-// Down a line, the bar's arrows a line, its page areas the lines painted last,
-// its thumb to where it is dropped; never above the top or below the last page.
+// Keys, the dialog's scroll bar and the wheel move the list: the arrows and
+// Page Up and Down a line, the bar's arrows a line, its page areas the lines
+// painted last, its thumb to where it is dropped, the wheel three lines a
+// notch; never above the top or below the last page.
 TEST_F(ChooseSection_, KeysAndTheScrollBarMoveTheList) {
   enum Part { kUpArrow, kDownArrow, kAboveThumb, kBelowThumb };
   // The bar's parts on the screen: x, the arrows' and the thumb's tops, w.
@@ -321,6 +322,15 @@ TEST_F(ChooseSection_, KeysAndTheScrollBarMoveTheList) {
       TestInjectInput({InputEvent::kRelease, b.x, y + rows, 0, 0});
     };
   };
+  // A turn of the wheel over the middle of the list: positive away from the user.
+  auto wheel = [](int turn) {
+    return [turn] {
+      RECT client{};
+      GetClientRect(Dialog(), &client);
+      POINT p = OnScreen(client.right / 2, client.bottom / 2);
+      TestWheel(p.x, p.y, turn);
+    };
+  };
   const int kLast = -1;  // the last page
   const int kPage = -2;  // the lines painted last
   struct Move {
@@ -343,6 +353,10 @@ TEST_F(ChooseSection_, KeysAndTheScrollBarMoveTheList) {
       {"page area above the thumb", kLast, tapBar(kAboveThumb), -kPage},
       {"thumb dragged down", 0, dragThumb(1000), kLast},
       {"thumb dragged up", kLast, dragThumb(-1000), 0},
+      {"wheel a notch towards the user", 0, wheel(-WHEEL_DELTA), 3},
+      {"wheel a notch away", 7, wheel(WHEEL_DELTA), 4},
+      {"wheel two notches away near the top", 5, wheel(2 * WHEEL_DELTA), 0},
+      {"wheel a notch towards the user at the end", kLast, wheel(-WHEEL_DELTA), kLast},
   };
   std::vector<Step> steps = {
       [] { TestCommand(IDM_INDEX); },

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -14,8 +15,12 @@
 #include <vector>
 
 #include "platform/desktop/desktop_fixture.h"
+#include "platform/dialogs.h"
+#include "platform/resource.h"
 #include "process_folder.h"
+#include "search_fixture.h"
 #include "settings/program_state.h"
+#include "shell/search_keyboard.h"
 
 namespace {
 
@@ -325,4 +330,95 @@ TEST_F(DesktopTest, TheFaceChosenInTheFontDialogIsTheFaceOnScreen) {
   Keys(window, {"ctrl+q"});
   EXPECT_EQ(FinishProgram(reader, 60), 0);
   EXPECT_EQ(StoredRegistryText(registry, SETTINGS_KEY, u"FontName"), u"DejaVu Sans");
+}
+
+namespace {
+
+// Where the search dialog shows its keyboard on the device's screen: the
+// dialog is centred on the screen, so the same template on the headless
+// screen of this process puts it at the same place.
+POINT KeyboardOnScreen() {
+  TestResetWindowSystem();
+  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(IDD_SEARCH), RT_DIALOG);
+  const auto* search = static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(nullptr, found)));
+  HWND dialog = CreateDialogIndirectParamW(nullptr, search, nullptr, nullptr, 0);
+  POINT corner{-1, -1};
+  for (HWND w = GetWindow(dialog, GW_CHILD); w != nullptr; w = GetWindow(w, GW_HWNDNEXT))
+    if ((GetWindowLongW(w, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP) {
+      RECT r{};
+      GetWindowRect(w, &r);
+      corner = {r.left, r.top};
+    }
+  DestroyWindow(dialog);
+  TestResetWindowSystem();
+  return corner;
+}
+
+}  // namespace
+
+// Hebrew typed with the keyboard layout into the search dialog, a word in
+// reading order, finds that word: the side that holds it is shown, and the
+// search string kept at exit is the word in the book's stored order.
+TEST_F(DesktopTest, HebrewTypedIntoTheSearchDialogFindsItsWord) {
+  std::string error;
+  ASSERT_TRUE(PlatformUseResourcePackFile(LUMORA_PROGRAM_PACK_FILE, &error)) << error;
+  // A word of letters only that one main text holds.
+  int side = 0;
+  std::string word;
+  for (int n = 21; n < 61 && word.empty(); n += 2) {
+    side = n;
+    word = FindWord({n}, [n](const std::string& w) {
+      return w.size() >= 3 && std::all_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= '{'; }) &&
+             ArticlesHolding(w) == std::vector<int>{n};
+    });
+  }
+  ASSERT_FALSE(word.empty());
+  std::string typed;  // UTF-8, reading order
+  for (auto it = word.rbegin(); it != word.rend(); ++it) {
+    unsigned u = 0x05D0 + (*it - 'a');
+    typed += static_cast<char>(0xC0 | (u >> 6));
+    typed += static_cast<char>(0x80 | (u & 0x3F));
+  }
+  POINT keyboard = KeyboardOnScreen();
+  ASSERT_GE(keyboard.x, 0);
+
+  ProcessFolder folder;
+  ASSERT_TRUE(folder.Made());
+  pid_t reader = -1;
+  std::string window = StartReaderWindow(folder, &reader);
+  ASSERT_FALSE(window.empty());
+  Geometry g = GeometryOf(window);
+  ASSERT_GT(WaitForPanes(g), kTaskbarHeight);
+  // The keyboard's top line, black from one cell line to the next.
+  auto keyboardShown = [&] {
+    for (int k = 0; k <= KEYBOARD_COLUMNS; ++k)
+      if (ScreenPixel(g.x + (keyboard.x + k * KEYBOARD_CELL_WIDTH) * kScale, g.y + keyboard.y * kScale) != 0)
+        return false;
+    return ScreenPixel(g.x + (keyboard.x + 8) * kScale, g.y + (keyboard.y + 1) * kScale) == 0xFFFFFF;
+  };
+  EXPECT_FALSE(keyboardShown());
+
+  ASSERT_TRUE(Xdotool({"windowfocus", "--sync", window}));
+  ASSERT_TRUE(Xdotool({"key", "--delay", "30", "alt+F3"}));
+  for (int i = 0; i < 500 && !keyboardShown(); ++i) usleep(20000);
+  ASSERT_TRUE(keyboardShown()) << "the search dialog did not open";
+  // xdotool lends a spare key to each letter and takes it back: slow enough
+  // that the reader reads the keymap before it changes again.
+  EXPECT_TRUE(Xdotool({"type", "--delay", "150", typed}));
+  EXPECT_TRUE(Xdotool({"key", "--delay", "30", "Return"}));
+  for (int i = 0; i < 500 && keyboardShown(); ++i) usleep(20000);
+  EXPECT_FALSE(keyboardShown()) << "the dialog stayed: nothing was found";
+  EXPECT_TRUE(Xdotool({"key", "--delay", "30", "ctrl+q"}));
+  EXPECT_EQ(FinishProgram(reader, 60), 0);
+
+  std::string stored = "hex:";
+  for (char c : word) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02x,", static_cast<unsigned char>(c));
+    stored += hex;
+  }
+  std::map<std::string, std::string> values = KeyValues(folder.File("registry"), kReaderKey);
+  EXPECT_EQ(values["SearchString"], stored + "00");
+  EXPECT_EQ(values["Lesson"], Dword(static_cast<unsigned>(side)));
+  PlatformUseEmbeddedResources();
 }

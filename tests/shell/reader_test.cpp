@@ -274,6 +274,12 @@ TEST_F(Reader, AnAcceleratorWithAltLeavesNoMenuOpen) {
         EXPECT_EQ(commands, std::vector<UINT>{IDM_SEARCH});
         HWND menu = FindWindowW(u"MenuPopup", nullptr);
         EXPECT_FALSE(menu != nullptr && IsWindowVisible(menu)) << "a menu opened when Alt was let go";
+        // The search dialog it opened goes away with Escape.
+        EXPECT_NE(GetActiveWindow(), MainWindow);
+        TestKey("ESCAPE");
+      },
+      [&] {
+        EXPECT_EQ(GetActiveWindow(), MainWindow);
         commands.clear();
         TestKey("F3");
       },

@@ -87,6 +87,13 @@ HWND KeyTarget() {
   return Find(c.active) != nullptr ? c.active : nullptr;
 }
 
+// A static control that does not ask for its clicks (SS_NOTIFY) is no
+// target: a tap on a label or a picture reaches the window behind it, as the
+// handheld's own statics do.
+bool PassesTaps(const Window& w) {
+  return w.parent != nullptr && w.cls != nullptr && w.cls->name == u"STATIC" && !(w.style & SS_NOTIFY);
+}
+
 // The deepest shown window under a screen point; a disabled child lets the
 // press through to what lies behind it.
 HWND WindowAt(POINT p) {
@@ -95,6 +102,7 @@ HWND WindowAt(POINT p) {
     Window* w = Find(*it);
     if (w == nullptr || !Contains(VisiblePart(*w, false), p)) continue;
     if (w->parent != nullptr && !Enabled(*w)) continue;
+    if (PassesTaps(*w)) continue;
     return *it;
   }
   return nullptr;

@@ -1,4 +1,5 @@
 #include "controls_fixture.h"
+#include "platform/backend/testing.h"
 
 namespace {
 
@@ -142,6 +143,32 @@ TEST_F(Statics, NewTextRepaints) {
   SetWindowTextW(label, u"ab");
   EXPECT_EQ(Pixel(label, 8, 5), kBlack);
   EXPECT_EQ(Text(label), u"ab");
+}
+
+// A tap on a label or picture reaches the window behind it, at that window's
+// own client point; a static with SS_NOTIFY takes the tap and tells its
+// parent.
+TEST_F(Statics, TapsGoThroughUnlessTheStaticNotifies) {
+  HWND quiet = Make(u"STATIC", SS_BITMAP, 10, 10, 100, 16, 5);
+  HWND notify = Make(u"STATIC", SS_LEFT | SS_NOTIFY, 10, 40, 100, 16, 6, u"b");
+  std::vector<std::pair<HWND, LPARAM>> downs;
+  TestSetMessageSpy([&downs](HWND window, UINT message, WPARAM, LPARAM lParam) {
+    if (message == WM_LBUTTONDOWN) downs.push_back({window, lParam});
+  });
+  auto tap = [this](int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(parent_, &p);
+    TestTap(p.x, p.y);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  };
+  tap(20, 15);
+  tap(20, 45);
+  TestSetMessageSpy({});
+  using Down = std::pair<HWND, LPARAM>;
+  EXPECT_EQ(downs, (std::vector<Down>{{parent_, MAKELPARAM(20, 15)}, {notify, MAKELPARAM(10, 5)}}));
+  EXPECT_EQ(Codes(WM_COMMAND, notify), (std::vector<int>{STN_CLICKED}));
+  EXPECT_TRUE(Codes(WM_COMMAND, quiet).empty());
 }
 
 TEST_F(Statics, BitmapSizesTheControl) {

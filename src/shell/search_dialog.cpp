@@ -1,0 +1,230 @@
+// The search dialog: an edit field for the search string and, below it, a
+// picture of the Hebrew letters and a space bar for a device without a
+// Hebrew input method. Right-to-left text is stored in display order and the
+// search compares in that order, so the edit text is built in it: after each
+// letter, tapped or typed, the caret moves back in front of it, and the next
+// letter lands to its left. OK stores the string and searches at once; the
+// dialog stays open when nothing was found.
+#include <cstring>
+
+#include "shell/resource_ids.h"
+#include "shell/search_keyboard.h"
+#include "shell/shell_state.h"
+#include "view/letters.h"
+
+namespace {
+
+// For the life of the dialog.
+HFONT EditFont;
+int UnitX = 4, UnitY = 8;
+LONG_PTR EditProcBefore;
+bool ShowedHit;
+
+// A run of digits, Latin letters or marks typed between Hebrew letters keeps
+// its own order: it grows to the right of the caret, and the next Hebrew
+// letter goes in front of the whole run. The run is where the typing left
+// it only while the caret and the text length are as it left them.
+struct TypedRun {
+  int start = -1;
+  int caret = -1;
+  int textLength = -1;
+};
+TypedRun Run;
+
+const int kEditCapacity = SEARCH_STRING_SIZE;  // 33 characters and a zero
+
+HWND Edit(HWND dialog) { return GetDlgItem(dialog, IDC_SEARCH_EDIT); }
+
+DWORD SelectionStart(HWND edit) {
+  DWORD start = 0;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+  return start;
+}
+
+DWORD SelectionEnd(HWND edit) {
+  DWORD end = 0;
+  SendMessageW(edit, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&end));
+  return end;
+}
+
+// The cell whose letter a typed unit is: the Hebrew letters, and the units
+// the letter base shows as them; a space is the space bar. -1 otherwise.
+int CellOfTyped(WPARAM unit) {
+  if (unit == u' ') return 0;
+  int letter = -1;
+  LONG base = FontSpec.letterBase;
+  if (unit >= 0x05D0 && unit <= 0x05EA) letter = static_cast<int>(unit) - 0x05D0;
+  else if (base != 97 && static_cast<LONG>(unit) >= base && static_cast<LONG>(unit) <= base + 26)
+    letter = static_cast<int>(unit - base);
+  if (letter < 0) return -1;
+  for (int k = 0; k < KEYBOARD_CELLS; ++k)
+    if (KeyboardLetters[k] == 'a' + letter) return k + 1;
+  return -1;
+}
+
+bool RunIsWhereTypingLeftIt(HWND edit) {
+  return Run.start >= 0 && SelectionStart(edit) == static_cast<DWORD>(Run.caret) &&
+         SelectionEnd(edit) == static_cast<DWORD>(Run.caret) && GetWindowTextLengthW(edit) == Run.textLength;
+}
+
+// Characters typed into the edit from a keyboard or the input panel.
+LRESULT TypedIntoEdit(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+  WNDPROC before = reinterpret_cast<WNDPROC>(EditProcBefore);
+  if (message != WM_CHAR) return CallWindowProcW(before, edit, message, wParam, lParam);
+  int cell = CellOfTyped(wParam);
+  if (cell >= 0) {
+    // A full edit takes nothing, and its caret stays.
+    bool full = GetWindowTextLengthW(edit) >= SendMessageW(edit, EM_GETLIMITTEXT, 0, 0) &&
+                SelectionStart(edit) == SelectionEnd(edit);
+    if (full) return 0;
+    if (RunIsWhereTypingLeftIt(edit)) SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(Run.start), Run.start);
+    Run = TypedRun{};
+    PressKey(GetParent(edit), cell);
+    return 0;
+  }
+  if (wParam < 0x20 || wParam == 0x7F) {
+    Run = TypedRun{};
+    return CallWindowProcW(before, edit, message, wParam, lParam);
+  }
+  int start = RunIsWhereTypingLeftIt(edit) ? Run.start : static_cast<int>(SelectionStart(edit));
+  LRESULT result = CallWindowProcW(before, edit, message, wParam, lParam);
+  Run = TypedRun{start, static_cast<int>(SelectionStart(edit)), GetWindowTextLengthW(edit)};
+  return result;
+}
+
+BOOL InitSearchDialog(HWND dialog) {
+  HWND edit = Edit(dialog);
+  // The stored order as it is, whatever Reverse says: confirming the text
+  // unchanged must give back the same search string.
+  int length = 0;
+  while (length < SEARCH_STRING_SIZE - 1 && SearchString[length] != 0) ++length;
+  if (WCHAR* shown = MapRun(reinterpret_cast<const BYTE*>(SearchString), nullptr, length, false, nullptr)) {
+    SetWindowTextW(edit, shown);
+    LocalFree(shown);
+  }
+  LONG units = GetDialogBaseUnits();
+  UnitX = LOWORD(units);
+  UnitY = HIWORD(units);
+
+  const struct FontSpec& spec = MainView != nullptr ? MainView->fontSpec : FontSpec;
+  LOGFONTW description;
+  std::memset(&description, 0, sizeof description);
+  description.lfHeight = spec.size;
+  std::memcpy(description.lfFaceName, spec.faceName, sizeof description.lfFaceName);
+  description.lfFaceName[LF_FACESIZE - 1] = 0;
+  EditFont = CreateFontIndirectW(&description);
+  SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(EditFont), TRUE);
+  SendMessageW(edit, EM_LIMITTEXT, kEditCapacity - 1, 0);
+
+  Run = TypedRun{};
+  EditProcBefore = SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TypedIntoEdit));
+  return TRUE;
+}
+
+void CloseSearchDialog(HWND dialog, int id) {
+  EndDialog(dialog, id);
+  SHSipPreference(MainWindow, SIP_FORCEDOWN);
+  SipShowIM(SIPF_OFF);
+  SHFullScreen(MainWindow, SHFS_HIDESIPBUTTON);
+}
+
+void ConfirmSearch(HWND dialog) {
+  WCHAR text[kEditCapacity];
+  std::memset(text, 0, sizeof text);
+  GetDlgItemTextW(dialog, IDC_SEARCH_EDIT, text, kEditCapacity);
+  EditTextToSearchString(text);
+  if (SearchString[0] != 0) {
+    if (SearchAgain(dialog) == 0) {
+      // "Not Found!" was shown: the text stays, ready to be typed over.
+      SendDlgItemMessageW(dialog, IDC_SEARCH_EDIT, EM_SETSEL, 0, -1);
+      return;
+    }
+    ShowedHit = true;
+  }
+  CloseSearchDialog(dialog, IDOK);
+}
+
+void OnActivate(WPARAM wParam) {
+  WORD how = LOWORD(wParam);
+  if (how == WA_INACTIVE) return;
+  if (AllowSipInHebrewSearch) SHFullScreen(MainWindow, SHFS_SHOWSIPBUTTON);
+  if (how == WA_ACTIVE && TaskbarWindow != nullptr) ShowWindow(TaskbarWindow, SW_HIDE);
+}
+
+}  // namespace
+
+void OpenSearchDialog(HWND owner) {
+  ShowedHit = false;
+  DialogBoxParamW(ProgramInstance, MAKEINTRESOURCEW(IDD_SEARCH), owner, SearchDialogProc, 0);
+  if (!ShowedHit) return;
+  // Where the dialog was, the panes have been painted again and the title
+  // box with them: it goes back over them.
+  UpdateWindow(MainWindow);
+  DrawTitleBox(ActiveView != nullptr ? ActiveView : MainView);
+}
+
+BOOL SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return InitSearchDialog(dialog);
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        ConfirmSearch(dialog);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        CloseSearchDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      return FALSE;
+    case WM_ACTIVATE:
+      OnActivate(wParam);
+      return FALSE;
+    case WM_DESTROY:
+      if (EditFont != nullptr) DeleteObject(EditFont);
+      EditFont = nullptr;
+      Run = TypedRun{};
+      return FALSE;
+    case WM_LBUTTONDOWN:
+      return KeyboardHitTest(dialog, LOWORD(lParam), HIWORD(lParam));
+    default:
+      return FALSE;
+  }
+}
+
+int KeyboardHitTest(HWND dialog, int x, int y) {
+  int x0 = UnitX * KEYBOARD_X / 4, y0 = UnitY * KEYBOARD_Y / 8;
+  int cell = KeyboardCellAt(x - x0, y - y0);
+  if (cell < 0) return 1;
+  PressKey(dialog, cell);
+  return 0;
+}
+
+void PressKey(HWND dialog, int cell) {
+  HWND edit = Edit(dialog);
+  if (edit == nullptr || cell < 0 || cell > KEYBOARD_CELLS) return;
+  WCHAR unit[2] = {u' ', 0};
+  if (cell != 0) unit[0] = static_cast<WCHAR>(FontSpec.letterBase + KeyboardLetters[cell - 1] - 97);
+  DWORD before = SelectionStart(edit);
+  SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(unit));
+  DWORD after = SelectionStart(edit);
+  // At the limit nothing went in, and the caret stays where it was.
+  if (after > before) SendMessageW(edit, EM_SETSEL, after - 1, static_cast<LPARAM>(after - 1));
+}
+
+void EditTextToSearchString(const WCHAR* editText) {
+  LONG base = FontSpec.letterBase;
+  int n = 0;
+  for (const WCHAR* unit = editText; unit != nullptr && *unit != 0 && n < SEARCH_STRING_SIZE - 1; ++unit) {
+    if (*unit == u' ' && unit[1] == u' ') continue;
+    BYTE stored;
+    if (static_cast<LONG>(*unit) >= base && static_cast<LONG>(*unit) <= base + 26)
+      stored = static_cast<BYTE>(*unit - base + 97);
+    else if (*unit == u'{')
+      stored = '~';  // how the book stores '{', which letters show as
+    else
+      stored = static_cast<BYTE>(*unit & 0xFF);
+    SearchString[n++] = static_cast<char>(stored);
+  }
+  SearchString[n] = 0;
+}
