@@ -27,6 +27,11 @@ int main(int argc, char** argv) {
                    0);
   // The very first start adds the font dialog, its faces listed, to that frame.
   reporter.AddCost("BM_Start_FirstTime/iterations:20/real_time", "BM_Start_Reader/iterations:20/real_time", 0);
+  // Its whole run with the registry on a real disk, settings read and saved.
+  reporter.AddCost("BM_Run_Reader/iterations:40/real_time", "BM_Run_Empty/iterations:40/real_time", 1.3);
+  // And with a changed setting to save at exit: one write of the whole file,
+  // synced with its folder, whose cost is the disk's; no target.
+  reporter.AddCost("BM_Run_ReaderSaving/iterations:40/real_time", "BM_Run_Empty/iterations:40/real_time", 0);
   // Copy of the largest article, beside fetching and decompressing it.
   reporter.AddCost("BM_Export_Copy", "BM_Export_Decompress", 0);
   benchmark::RunSpecifiedBenchmarks(&reporter);

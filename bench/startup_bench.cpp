@@ -1,10 +1,13 @@
-// Start-up to the first painted frame on the headless backend: the reader
-// (lumora) beside empty_start, which only starts the platform and shows an
-// empty window; the reader's very first start, whose first frame holds the
-// font dialog over it, beside a start with a face chosen before; and the
+// Start-up on the headless backend: the reader (lumora) beside empty_start,
+// which only starts the platform and shows an empty window. Each iteration
+// spawns the process and waits for its end: either at its first present
+// (LUMORA_EXIT_AT_FIRST_PRESENT), or its whole run from start to exit.
+// To the first frame: the reader's very first start, whose first frame holds
+// the font dialog over it, beside a start with a face chosen before; and the
 // reader with the shared book compiled at start (--book) beside the reader
-// with its built-in book. Each iteration spawns the process, which ends at
-// its first present (LUMORA_EXIT_AT_FIRST_PRESENT), and waits for its end.
+// with its built-in book. Start to exit: the reader reads and writes its
+// registry on a real disk, not a tmpfs, so that what the file's writes cost
+// is counted.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -13,6 +16,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,26 +33,28 @@ namespace {
 // their own, so that a reader the user runs is neither found nor touched.
 class Surroundings {
  public:
-  // `face`: the face a reader chose at an earlier start; none for the very
-  // first start, which asks for one.
-  explicit Surroundings(const char16_t* face) {
-    char dir[] = "/tmp/lumora-startup-XXXXXX";
-    if (mkdtemp(dir) != nullptr) folder_ = dir;
+  // `under`: the folder to make them in. `face`: the face a reader chose at
+  // an earlier start; none for the very first start, which asks for one.
+  Surroundings(const std::string& under, const char16_t* face, bool toFirstFrame) {
+    std::string dir = under + "/lumora-startup-XXXXXX";
+    if (mkdtemp(dir.data()) != nullptr) folder_ = dir;
     if (face != nullptr && !folder_.empty() && !StoreFace(face)) folder_.clear();
     for (char** e = environ; *e != nullptr; ++e)
-      if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0) env_.push_back(*e);
+      if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0 && std::strncmp(*e, "LUMORA_EXIT_AT_FIRST_PRESENT=", 29) != 0)
+        env_.push_back(*e);
     env_.push_back("XDG_RUNTIME_DIR=" + folder_);
-    env_.push_back("LUMORA_EXIT_AT_FIRST_PRESENT=1");
+    if (toFirstFrame) env_.push_back("LUMORA_EXIT_AT_FIRST_PRESENT=1");
   }
   ~Surroundings() {
     std::error_code ignored;
     if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
   }
   bool Ready() const { return !folder_.empty(); }
+  std::string Registry() const { return folder_ + "/registry"; }
 
   // Runs the program to its end; true when it ended with 0.
   bool Run(const char* program, const std::vector<std::string>& more = {}) const {
-    std::vector<std::string> args = {program, "--backend", "headless", "--registry", folder_ + "/registry"};
+    std::vector<std::string> args = {program, "--backend", "headless", "--registry", Registry()};
     args.insert(args.end(), more.begin(), more.end());
     std::vector<char*> argv, envp;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -62,7 +69,7 @@ class Surroundings {
 
  private:
   bool StoreFace(const char16_t* face) const {
-    PlatformUseRegistryFile(folder_ + "/registry");
+    PlatformUseRegistryFile(Registry());
     HKEY key = nullptr;
     bool stored =
         RegCreateKeyExW(HKEY_CURRENT_USER, SETTINGS_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
@@ -71,7 +78,7 @@ class Surroundings {
                        static_cast<DWORD>((std::char_traits<char16_t>::length(face) + 1) * sizeof(char16_t))) ==
             ERROR_SUCCESS;
     if (key != nullptr) RegCloseKey(key);
-    PlatformUseRegistryFile("");
+    PlatformUseRegistryFile("");  // the face reaches the file
     return stored;
   }
 
@@ -79,34 +86,84 @@ class Surroundings {
   std::vector<std::string> env_;
 };
 
-void TimeStart(benchmark::State& state, const char* program, const char16_t* face,
-               const std::vector<std::string>& more = {}) {
-  Surroundings s(face);
+// Untimed, between two runs: the stored position of the main pane made one
+// that the reader's first paint pulls back, so that its exit has a change
+// to save.
+void StoreAPositionPastTheEnd(const std::string& registry) {
+  std::ifstream in(registry);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string s = text.str();
+  const std::string name = "\"LastPosition\"=dword:";
+  size_t at = s.find(name);
+  if (at == std::string::npos) return;
+  s.replace(at + name.size(), 8, "000001f4");
+  std::ofstream(registry) << s;
+}
+
+struct Timing {
+  const char16_t* face = u"David CLM";
+  std::vector<std::string> more;      // program arguments
+  std::string under = "/tmp";         // where its registry lives
+  bool toFirstFrame = true;           // else start to exit
+  bool changeBetweenRuns = false;     // a setting to save at each exit
+};
+
+void TimeStart(benchmark::State& state, const char* program, const Timing& t) {
+  Surroundings s(t.under, t.face, t.toFirstFrame);
   // Once untimed: the executable's pages come from the disk only this time.
-  if (!s.Ready() || !s.Run(program, more)) {
+  if (!s.Ready() || !s.Run(program, t.more)) {
     state.SkipWithError("the program did not start and end with 0");
     return;
   }
   for (auto _ : state) {
-    if (!s.Run(program, more)) {
-      state.SkipWithError("the program did not end with 0 at its first frame");
+    if (t.changeBetweenRuns) {
+      state.PauseTiming();
+      StoreAPositionPastTheEnd(s.Registry());
+      state.ResumeTiming();
+    }
+    if (!s.Run(program, t.more)) {
+      state.SkipWithError("the program did not end with 0");
       break;
     }
   }
 }
 
-void BM_Start_Reader(benchmark::State& state) { TimeStart(state, LUMORA_PROGRAM, u"David CLM"); }
-void BM_Start_Empty(benchmark::State& state) { TimeStart(state, EMPTY_START_PROGRAM, nullptr); }
+Timing FirstStart() {
+  Timing t;
+  t.face = nullptr;
+  return t;
+}
+Timing WithArguments(std::vector<std::string> more) {
+  Timing t;
+  t.more = std::move(more);
+  return t;
+}
+Timing StartToExit(bool firstStart, bool changeBetweenRuns) {
+  Timing t = firstStart ? FirstStart() : Timing();
+  t.under = BENCH_DISK_FOLDER;
+  t.toFirstFrame = false;
+  t.changeBetweenRuns = changeBetweenRuns;
+  return t;
+}
+
+void BM_Start_Reader(benchmark::State& state) { TimeStart(state, LUMORA_PROGRAM, Timing()); }
+void BM_Start_Empty(benchmark::State& state) { TimeStart(state, EMPTY_START_PROGRAM, FirstStart()); }
 // Never saved (it ends at its first frame), so every iteration is a first start.
-void BM_Start_FirstTime(benchmark::State& state) { TimeStart(state, LUMORA_PROGRAM, nullptr); }
+void BM_Start_FirstTime(benchmark::State& state) { TimeStart(state, LUMORA_PROGRAM, FirstStart()); }
 void BM_Start_ReaderWithSharedBook(benchmark::State& state) {
   const std::string book = LUMORA_SHARED_BOOKS "/avot-tosafot-yom-tov.book";
   if (!std::filesystem::exists(book)) {
     state.SkipWithError("no shared book");
     return;
   }
-  TimeStart(state, LUMORA_PROGRAM, u"David CLM", {"--book", book});
+  TimeStart(state, LUMORA_PROGRAM, WithArguments({"--book", book}));
 }
+// Start to exit: the reader loads its settings, paints, winds up and saves.
+void BM_Run_Reader(benchmark::State& state) { TimeStart(state, LUMORA_PROGRAM, StartToExit(false, false)); }
+void BM_Run_Empty(benchmark::State& state) { TimeStart(state, EMPTY_START_PROGRAM, StartToExit(true, false)); }
+// The same, each run with a changed setting to write at its exit.
+void BM_Run_ReaderSaving(benchmark::State& state) { TimeStart(state, LUMORA_PROGRAM, StartToExit(false, true)); }
 
 }  // namespace
 
@@ -114,3 +171,6 @@ BENCHMARK(BM_Start_Reader)->Iterations(20)->UseRealTime()->Unit(benchmark::kMill
 BENCHMARK(BM_Start_Empty)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Start_FirstTime)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Start_ReaderWithSharedBook)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Run_Reader)->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Run_Empty)->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Run_ReaderSaving)->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);

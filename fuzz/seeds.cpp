@@ -12,6 +12,8 @@
 //                description, and a menu resource
 //   dialog_template/ dialog templates as the resources hold them
 //   registry/    a registry file
+//   settings/    registry files with each of the reader's values at its
+//                edges and of every wrong type
 //   instance/    the records between processes: each kind of request, a reply
 //   export/      options, an old document and an old text (each after its
 //                length, two bytes, big-endian), and an article
@@ -39,6 +41,42 @@ bool Write(const fs::path& path, const void* data, size_t size) {
   std::ofstream out(path, std::ios::binary);
   out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
   return static_cast<bool>(out);
+}
+
+// One registry file per value and form: the value alone in its key, beside
+// a side to show.
+int WriteSettingsSeeds(const fs::path& folder) {
+  fs::create_directories(folder);
+  const char* const settings[] = {"FontName", "SearchString", "FontSize", "FontAsciiBase", "LastPosition", "Flags",
+                                  "Lesson", "BottomSection", "BottomSectionLastPosition", "Bookmarks"};
+  const char* const switches[] = {"IgnoreActivate", "FullScreen", "AllowSipInHebrewSearch", "MenuBarOnBottom",
+                                  "SurroundingGutter"};
+  std::string manyBookmarks = "hex:";
+  for (int i = 0; i < 600; ++i) {
+    char entry[8];
+    std::snprintf(entry, sizeof entry, "%02x,00,", 1 + 2 * (i * 7 % 110));
+    manyBookmarks += entry;
+  }
+  manyBookmarks += "00,00";
+  const std::string forms[] = {
+      "dword:00000000", "dword:00000001", "dword:00000007", "dword:0000000c", "dword:0000003c", "dword:0000003d",
+      "dword:00000090", "dword:00000091", "dword:ffffff70", "dword:000005d0", "dword:000000e0", "dword:00000061",
+      "dword:0000d7e5", "dword:0000d7e6", "dword:0000ffe3", "dword:0000ffff", "dword:00010005", "dword:7fffffff",
+      "dword:80000000", "dword:ffffffff", "sz:\"\"", "sz:\"37\"", "sz:\"1a\"", "sz:\"4294967297\"",
+      "sz:\"David CLM\"", "sz:\"" + std::string(40, 'x') + "\"", "hex:", "hex:41", "hex:41,00,42",
+      "hex:05,00,07,00", "hex:05,00,01,00,05,00,00,00", "hex:dd,00,03,00,ff,ff,00,00", manyBookmarks,
+      "hex(7):41,00,00,00", "hex(0):"};
+  int written = 0;
+  auto write = [&](const char* key, const char* name, size_t form) {
+    std::string text = std::string("[Software\\Varnatek\\Lumora]\n\"Lesson\"=dword:00000007\n[") + key + "]\n\"" +
+                       name + "\"=" + forms[form] + "\n";
+    written += Write(folder / (std::string(name) + "-" + std::to_string(form)), text.data(), text.size());
+  };
+  for (const char* name : settings)
+    for (size_t form = 0; form < std::size(forms); ++form) write("Software\\Varnatek\\Lumora", name, form);
+  for (const char* name : switches)
+    for (size_t form = 0; form < std::size(forms); ++form) write("Software\\Varnatek", name, form);
+  return written;
 }
 
 }  // namespace
@@ -209,6 +247,7 @@ int main(int argc, char** argv) {
       "[Software\\Varnatek\\Lumora]\n\"Flags\"=dword:d1140040\n\"FontName\"=sz:\"David \\\"CLM\\\" \\u0001\"\n"
       "\"Bookmarks\"=hex:05,00,00,00,00,00,00,00\n\"Odd\"=hex(1):41,00,42\n[Odd ^005C key]\n";
   written += Write(out / "registry" / "file", kRegistry, sizeof kRegistry - 1);
+  written += WriteSettingsSeeds(out / "settings");
   fs::create_directories(out / "instance");
   std::vector<instance::Request> requests(5);
   requests[0].anyClass = requests[0].anyTitle = false;

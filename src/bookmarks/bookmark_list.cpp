@@ -1,5 +1,6 @@
 #include "bookmarks/bookmark_list.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/dialogs.h"
@@ -15,6 +16,8 @@ namespace {
 
 bool g_dontAsk;  // set by the Cancel answer; never stored
 
+const WORD kLastArticle = 220;  // the highest ArticleNumber
+
 }  // namespace
 
 void LoadBookmarks() {
@@ -24,22 +27,25 @@ void LoadBookmarks() {
   DWORD length = 0;
   BYTE* block = ReadSettingBinary(u"Bookmarks", nullptr, &length);
   if (block == nullptr) return;
+  // The stored entries up to the first 0 entry or, without one, up to the
+  // last whole entry; each ArticleNumber once, where it first stands. Only
+  // ArticleNumbers name a side: the list is then at most one entry per
+  // article, and its 16-bit count cannot wrap whatever the value holds.
   DWORD entries = length / 2;
-  if (entries == 0) {
-    // Not even room for the end mark: an empty list with one.
-    LocalFree(block);
-    block = static_cast<BYTE*>(CheckedAlloc(sizeof(WORD)));
-    entries = 1;
-    std::memset(block, 0, sizeof(WORD));
+  WORD* list = static_cast<WORD*>(CheckedAlloc((std::min<DWORD>(entries, kLastArticle) + 1) * sizeof(WORD)));
+  bool listed[kLastArticle + 1] = {};
+  WORD count = 0;
+  for (DWORD i = 0; i < entries; ++i) {
+    WORD n = static_cast<WORD>(block[2 * i] | block[2 * i + 1] << 8);
+    if (n == 0) break;
+    if (n > kLastArticle || listed[n]) continue;
+    listed[n] = true;
+    list[count++] = n;
   }
-  WORD* list = reinterpret_cast<WORD*>(block);
-  // The list ends at its first 0 entry; a value without one ends at its
-  // last whole entry, so that every search stops inside the block.
-  DWORD count = 0;
-  while (count < entries && list[count] != 0) ++count;
-  if (count == entries) list[--count] = 0;
+  list[count] = 0;
+  LocalFree(block);
   BookmarkList = list;
-  BookmarkCount = static_cast<WORD>(count);
+  BookmarkCount = count;
 }
 
 void SaveBookmarks() {
@@ -66,7 +72,7 @@ BOOL IsBookmarked() {
 }
 
 void AddBookmark() {
-  if (IsBookmarked()) return;
+  if (IsBookmarked() || BookmarkCount == 0xFFFE) return;
   WORD* list = static_cast<WORD*>(LocalAlloc(LMEM_FIXED, (BookmarkCount + 2u) * sizeof(WORD)));
   if (list == nullptr) return;
   if (BookmarkList != nullptr) {

@@ -15,6 +15,7 @@ namespace {
 
 std::vector<MessageBoxRecord> g_shown;
 std::deque<int> g_answers;
+bool g_recordOnly = false;
 
 constexpr int kMargin = 8;
 constexpr int kIconSide = 24;
@@ -298,6 +299,12 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags) {
   box.buttons = ButtonsFor(flags);
   box.focused = (flags & MB_DEFBUTTON2) && box.buttons.size() > 1 ? 1 : 0;
   box.answer = CancelAnswer(box);
+  if (g_recordOnly) {
+    if (g_answers.empty()) return box.answer;
+    int answer = g_answers.front();
+    g_answers.pop_front();
+    return answer;
+  }
   SIZE size = Measure(box);
   owner = IsWindow(owner) ? TopLevel(owner) : nullptr;
   box.window = CreateWindowExW(0, menus::kMessageBoxClass, box.caption.c_str(), WS_POPUP | WS_CAPTION, 0, 0,
@@ -353,6 +360,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags) {
 }
 
 void TestQueueMessageBoxAnswer(int answer) { g_answers.push_back(answer); }
+void TestRecordMessageBoxesOnly(bool on) { g_recordOnly = on; }
 const std::vector<MessageBoxRecord>& TestMessageBoxes() { return g_shown; }
 void TestClearMessageBoxes() {
   g_shown.clear();

@@ -1,4 +1,11 @@
-// The registry tree in memory, written back to its file after every change.
+// The registry tree in memory, and its file. Changes reach the file in
+// batches: FlushRegistry writes whatever is pending in one step (temporary
+// file beside the target, fsync, rename, fsync of the folder), so a kill at
+// any moment leaves the old file or the new one. The loop flushes before it
+// waits and the process at its end; a run of writes such as the settings'
+// save at exit is therefore one write. The file is followed through
+// symbolic links; anything that is not a regular file, or that exists and
+// cannot be read, is never written: the run keeps its registry in memory.
 //
 // The file, UTF-8, one line each:
 //   ; comment
@@ -11,7 +18,9 @@
 // are escaped; in key paths, where \ separates the keys, ^XXXX is used.
 #include "platform/registry.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialogs.h"
 #include "platform/options.h"
 #include "platform/registry_file.h"
 
@@ -49,9 +59,17 @@ struct Handle {
 struct Registry {
   Key root;
   bool crashAfterTemporary = false;  // tests: leave as a killed process would
-  std::string path;  // empty: kept in memory only
+  std::string path;    // as chosen; empty: kept in memory only
+  std::string target;  // the file itself, links followed; empty: nothing is written
   bool pathChosen = false;
   bool loaded = false;
+  bool pending = false;      // changes the file does not hold yet
+  bool retryAtIdle = true;   // false after a failed write, until the next change
+  bool saveFailed = false;   // the last write failed: the file holds older settings
+  bool toldSaveFailure = false;
+  bool flushAtExit = false;
+  std::string failure;       // why the last write failed
+  unsigned long writes = 0;  // files written, for the tests
   std::map<uintptr_t, Handle> handles;
   uintptr_t nextHandle = 0x1000;
 };
@@ -403,7 +421,10 @@ std::string Folder(const std::string& path) {
 bool MakeFolders(const std::string& folder) {
   if (folder.empty() || folder == "/" || folder == ".") return true;
   struct stat st;
-  if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  if (stat(folder.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) errno = ENOTDIR;
+    return S_ISDIR(st.st_mode);
+  }
   if (!MakeFolders(Folder(folder))) return false;
   return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
@@ -419,6 +440,70 @@ void SetAside(const std::string& path) {
     std::fprintf(stderr, "lumora: the registry %s could not be read; the registry starts empty\n", path.c_str());
 }
 
+// The file the path names, through any symbolic links: a link is written
+// through to its target, which may not exist yet. Empty after too many links.
+std::string FollowLinks(const std::string& path) {
+  std::string p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    ssize_t n = readlink(p.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<size_t>(n) >= link.size()) return "";
+    link.resize(static_cast<size_t>(n));
+    p = link[0] == '/' ? link : Folder(p) + "/" + link;
+  }
+  return "";
+}
+
+const char kTemporaryMark[] = ".tmp.";
+
+std::string TemporaryName(const std::string& target, long pid) {
+  return target + kTemporaryMark + std::to_string(pid);
+}
+
+// Temporary files that a process killed mid-write left beside the target:
+// ours by their name, the target's with the number of a process that is gone.
+void RemoveDeadTemporaries(const std::string& target) {
+  std::string folder = Folder(target);
+  std::string prefix = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1) +
+                       kTemporaryMark;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string digits = name.substr(prefix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos || digits[0] == '0') continue;
+    long pid = std::stol(digits);
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::string file = folder + "/" + name;
+    struct stat st;
+    if (lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(file.c_str());
+  }
+  closedir(dir);
+}
+
+void FlushAtExit();
+
+// The registry cannot use its file: it says why, once, and keeps to memory.
+void KeepInMemory(Registry& r, const std::string& why) {
+  std::fprintf(stderr, "lumora: the registry %s %s; the settings of this run are kept in memory only\n",
+               r.path.c_str(), why.c_str());
+  r.target.clear();
+}
+
+bool ReadAll(int fd, std::string* text) {
+  char chunk[8192];
+  for (;;) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    text->append(chunk, static_cast<size_t>(n));
+  }
+}
+
 void Load(Registry& r) {
   if (r.loaded) return;
   r.loaded = true;
@@ -426,19 +511,36 @@ void Load(Registry& r) {
     r.path = DefaultPath();
     r.pathChosen = true;
   }
+  r.target.clear();
   if (r.path.empty()) return;
-  FILE* f = std::fopen(r.path.c_str(), "rb");
-  if (f == nullptr) return;  // no file yet: an empty registry
+  r.target = FollowLinks(r.path);
+  if (r.target.empty()) return KeepInMemory(r, "is a chain of symbolic links that does not end");
+  if (!r.flushAtExit) {
+    r.flushAtExit = true;
+    std::atexit(FlushAtExit);
+  }
+  RemoveDeadTemporaries(r.target);
+  // Looked at before it is opened, so that a FIFO or a device is never
+  // opened at all; opened without waiting in case it changed meanwhile.
+  struct stat st;
+  if (lstat(r.target.c_str(), &st) != 0) {
+    if (errno == ENOENT) return;  // no file yet: an empty registry
+    return KeepInMemory(r, std::string("cannot be read (") + std::strerror(errno) + ")");
+  }
+  if (!S_ISREG(st.st_mode)) return KeepInMemory(r, "is not a regular file");
+  int fd = open(r.target.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return KeepInMemory(r, std::string("cannot be read (") + std::strerror(errno) + ")");
   std::string text;
-  char chunk[8192];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
-  bool readError = std::ferror(f) != 0;
-  std::fclose(f);
+  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  bool read = regular && ReadAll(fd, &text);
+  int readError = errno;
+  close(fd);
+  if (!regular) return KeepInMemory(r, "is not a regular file");
+  if (!read) return KeepInMemory(r, std::string("cannot be read (") + std::strerror(readError) + ")");
   Key parsed;
   int badLine = 0;
-  if (readError || !Parse(text, &parsed, &badLine)) {
-    SetAside(r.path);
+  if (!Parse(text, &parsed, &badLine)) {
+    SetAside(r.target);
     return;
   }
   r.root = std::move(parsed);
@@ -449,35 +551,109 @@ bool WriteAll(int fd, const std::string& text) {
   while (done < text.size()) {
     ssize_t n = write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
     done += static_cast<size_t>(n);
   }
   return true;
 }
 
-// Temporary file in the same folder, fsync, rename over the old one, fsync
-// of the folder: a reader sees the old file or the new one, never half.
-bool Save(Registry& r) {
-  if (r.path.empty()) return true;
-  std::string folder = Folder(r.path);
-  if (!MakeFolders(folder)) return false;
-  std::string temp = r.path + ".tmp." + std::to_string(getpid());
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, Serialize(r.root)) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (r.crashAfterTemporary) return false;
-  if (!ok || std::rename(temp.c_str(), r.path.c_str()) != 0) {
+std::string Reason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+enum class Written { kDone, kFailed, kStopped };
+
+// Temporary file beside the target, fsync, rename over the target, fsync of
+// the folder: a reader sees the old file or the new one, never half.
+Written WriteFile(Registry& r, std::string* why) {
+  const std::string& target = r.target;
+  std::string folder = Folder(target);
+  if (!MakeFolders(folder)) {
+    *why = Reason(("cannot make the folder " + folder).c_str());
+    return Written::kFailed;
+  }
+  struct stat st;
+  bool exists = lstat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    *why = "it is no longer a regular file";
+    return Written::kFailed;
+  }
+  std::string temp = TemporaryName(target, getpid());
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    *why = Reason("cannot create a file beside it");
+    return Written::kFailed;
+  }
+  // The file keeps the permissions it had.
+  if (exists && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
+  bool ok = WriteAll(fd, Serialize(r.root));
+  if (ok) ok = fsync(fd) == 0;
+  if (!ok) *why = Reason("cannot write");
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    *why = Reason("cannot write");
+  }
+  if (ok && r.crashAfterTemporary) return Written::kStopped;
+  if (ok && std::rename(temp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    *why = Reason("cannot replace it");
+  }
+  if (!ok) {
     unlink(temp.c_str());
-    return false;
+    return Written::kFailed;
   }
   int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     fsync(dir);
     close(dir);
   }
-  return true;
+  ++r.writes;
+  return Written::kDone;
 }
+
+std::string FileName(const Registry& r) {
+  return r.target == r.path || r.target.empty() ? r.path : r.path + " (" + r.target + ")";
+}
+
+// Writes what is pending. At idle, only a whole batch (no key open) and
+// not again after a failure until something changes.
+bool Flush(Registry& r, bool idle) {
+  if (!r.pending) return true;
+  if (r.target.empty()) {
+    r.pending = false;
+    return true;
+  }
+  if (idle && (!r.retryAtIdle || !r.handles.empty())) return !r.saveFailed;
+  std::string why;
+  switch (WriteFile(r, &why)) {
+    case Written::kDone:
+      r.pending = false;
+      r.saveFailed = false;
+      return true;
+    case Written::kStopped:  // as if the process had died there: the run's changes are gone
+      r.pending = false;
+      return true;
+    case Written::kFailed: break;
+  }
+  r.saveFailed = true;
+  r.retryAtIdle = false;
+  r.failure = why;
+  if (!r.toldSaveFailure) {
+    r.toldSaveFailure = true;
+    std::fprintf(stderr, "lumora: the settings could not be saved to %s (%s); the file keeps what it held before\n",
+                 FileName(r).c_str(), why.c_str());
+  }
+  return false;
+}
+
+void Changed(Registry& r) {
+  r.pending = true;
+  r.retryAtIdle = true;
+}
+
+void FlushAtExit() { Flush(TheRegistry(), false); }
 
 Handle* Lookup(HKEY key) {
   Registry& r = TheRegistry();
@@ -525,7 +701,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM acce
   if (h == nullptr) return ERROR_INVALID_HANDLE;
   bool created = false;
   Key* k = MakePath(h->key, SplitPath(subKey), &created);
-  if (created) Save(TheRegistry());
+  if (created) Changed(TheRegistry());
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   *result = NewHandle(k, access);
   return ERROR_SUCCESS;
@@ -567,10 +743,12 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
   if (v == nullptr) {
     h->key->values.push_back(Value{n, REG_NONE, {}});
     v = &h->key->values.back();
+  } else if (v->type == type && v->data.size() == size && (size == 0 || std::memcmp(v->data.data(), data, size) == 0)) {
+    return ERROR_SUCCESS;  // as stored: nothing to write
   }
   v->type = type;
   v->data.assign(data, data + size);
-  Save(TheRegistry());
+  Changed(TheRegistry());
   return ERROR_SUCCESS;
 }
 
@@ -582,7 +760,7 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
   for (size_t i = 0; i < values.size(); ++i) {
     if (SameName(values[i].name, NameOf(name))) {
       values.erase(values.begin() + static_cast<long>(i));
-      Save(TheRegistry());
+      Changed(TheRegistry());
       return ERROR_SUCCESS;
     }
   }
@@ -591,6 +769,12 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
 
 void PlatformUseRegistryFile(const std::string& path) {
   Registry& r = TheRegistry();
+  Flush(r, false);  // what the file in use still lacks goes to it first
+  r.pending = false;
+  r.saveFailed = r.toldSaveFailure = false;
+  r.retryAtIdle = true;
+  r.failure.clear();
+  r.target.clear();
   r.root = Key();
   r.handles.clear();
   r.path = path;
@@ -612,3 +796,32 @@ bool ParseRegistryFile(const std::string& text, std::string* canonical) {
 }
 
 void TestRegistryStopBeforeRename(bool stop) { TheRegistry().crashAfterTemporary = stop; }
+
+void FlushRegistryAtIdle() { Flush(TheRegistry(), true); }
+
+bool FlushRegistry() { return Flush(TheRegistry(), false); }
+
+void ShowUnsavedRegistry() {
+  Registry& r = TheRegistry();
+  if (!r.saveFailed) return;
+  std::string text = "The settings of this run could not be saved to " + FileName(r) + ": " + r.failure +
+                     ".\n\nThe file keeps the settings it held before.";
+  std::u16string unicode;
+  for (size_t i = 0; i < text.size();) {
+    char32_t c = 0xFFFD;
+    if (!ReadUtf8(text, &i, &c)) ++i;  // a path need not be UTF-8
+    AppendUtf16(c, &unicode);
+  }
+  MessageBoxW(nullptr, unicode.c_str(), u"Settings not saved", MB_OK | MB_ICONSTOP);
+}
+
+unsigned long TestRegistryWrites() { return TheRegistry().writes; }
+
+void TestUseRegistryText(const std::string& text) {
+  PlatformUseRegistryFile("");
+  Registry& r = TheRegistry();
+  Load(r);
+  Key parsed;
+  int badLine = 0;
+  if (Parse(text, &parsed, &badLine)) r.root = std::move(parsed);
+}

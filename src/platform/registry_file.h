@@ -1,4 +1,5 @@
-// The registry file's text, for the fuzz target and the tests. Internal.
+// The registry file: its text, and when it is written. Internal to the
+// platform, its tests and its fuzz targets.
 #pragma once
 
 #include <string>
@@ -7,6 +8,21 @@
 // as the program would write it.
 bool ParseRegistryFile(const std::string& text, std::string* canonical);
 
+// The loop, about to wait: writes the changes pending since the last write,
+// unless a key is still open (its batch is not whole) or the last write
+// failed and nothing changed since.
+void FlushRegistryAtIdle();
+// Writes whatever is pending now; false when the file could not be written
+// (said once on stderr), and the file keeps what it held.
+bool FlushRegistry();
+// After a failed write: a message box that says so, and why.
+void ShowUnsavedRegistry();
+
 // Makes every later write stop once its temporary file is written, as a
-// process killed at that point would.
+// process killed at that point would; the changes it held are dropped.
 void TestRegistryStopBeforeRename(bool stop);
+// The files written since the process started.
+unsigned long TestRegistryWrites();
+// A registry in memory only that starts from this text (empty when the text
+// does not read as a registry file).
+void TestUseRegistryText(const std::string& text);

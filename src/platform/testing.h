@@ -29,6 +29,9 @@ const std::vector<MessageBoxRecord>& TestMessageBoxes();
 // is cancelled: IDCANCEL, or IDNO for Yes/No, else IDOK.
 void TestQueueMessageBoxAnswer(int answer);
 void TestClearMessageBoxes();
+// Boxes are recorded and answered at once (the queued answer, else the
+// cancel answer), never made or drawn: for fuzz targets.
+void TestRecordMessageBoxesOnly(bool on);
 
 // Replaces the resources in use by these (PlatformUseEmbeddedResources goes back).
 bool TestUseResources(std::vector<PackResource> resources);

@@ -1,5 +1,6 @@
 #include "settings/settings_store.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/memory.h"
@@ -10,11 +11,14 @@
 namespace {
 
 // Reads the value of an open key into a new block of its size × `scale`
-// bytes, zero beyond the data; nothing when it cannot be read.
+// bytes, zero beyond the data; nothing when it cannot be read. A text read
+// (scale 2) has room for a 0 unit after the data whatever its size, so that
+// a short or odd value still ends inside its block.
 BYTE* ReadFromKey(HKEY key, LPCWSTR name, DWORD scale, DWORD* type, DWORD* size) {
   DWORD bytes = 0;
   if (RegQueryValueExW(key, name, nullptr, type, nullptr, &bytes) != ERROR_SUCCESS) return nullptr;
   size_t room = static_cast<size_t>(bytes) * scale;
+  if (scale == 2) room = std::max(room, (static_cast<size_t>(bytes) + 1) / 2 * 2 + sizeof(WCHAR));
   if (room == 0) room = 1;
   BYTE* block = static_cast<BYTE*>(CheckedAlloc(room));
   std::memset(block, 0, room);
@@ -69,6 +73,13 @@ LONG ReadNumber(LPCWSTR keyPath, LPCWSTR name, LONG fallback) {
   RegCloseKey(key);
   return result;
 }
+
+LONG ReadNumberInRange(LPCWSTR keyPath, LPCWSTR name, LONG fallback, LONG lowest, LONG highest) {
+  LONG n = ReadNumber(keyPath, name, fallback);
+  return n >= lowest && n <= highest ? n : fallback;
+}
+
+LONG ReadSwitch(LPCWSTR name, LONG fallback) { return ReadNumber(SWITCHES_KEY, name, fallback) != 0; }
 
 LONG ReadSettingNumber(LPCWSTR name, LONG fallback) { return ReadNumber(SETTINGS_KEY, name, fallback); }
 

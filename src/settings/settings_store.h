@@ -10,6 +10,11 @@
 // read as UTF-16 digits (value × 10 + (unit − '0') per unit, wrapping, up to
 // the first 0 unit or the end of the data). Missing: the fallback.
 LONG ReadNumber(LPCWSTR keyPath, LPCWSTR name, LONG fallback);
+// Every number read from the registry is outside input: ReadNumber, with
+// the fallback for a number outside lowest to highest.
+LONG ReadNumberInRange(LPCWSTR keyPath, LPCWSTR name, LONG fallback, LONG lowest, LONG highest);
+// A device switch: 1 when the stored number is not 0, else 0.
+LONG ReadSwitch(LPCWSTR name, LONG fallback);
 LONG ReadSettingNumber(LPCWSTR name, LONG fallback);
 BOOL WriteSettingNumber(LPCWSTR name, LONG number);
 

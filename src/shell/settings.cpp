@@ -31,7 +31,35 @@ LONG ValidBottomSection(LONG code) {
   }
 }
 
+// Limits of the numbers read from the registry, where the arithmetic that
+// uses them stays in range and the panes still show text. A font larger than
+// twice the largest the font dialog offers leaves no room for a word on the
+// screen; a gutter beyond a quarter of its width, none for the text.
+const LONG kLargestFontSize = 144;
+const LONG kLargestGutter = 60;
+
+// A letter base whose 27 letters are characters: from the space up, short
+// of the surrogates and of the last two units, which are no characters; or
+// 0, which the font dialog makes 1488 when it opens.
+LONG ValidLetterBase(LONG base) {
+  const LONG kLetters = 27;
+  bool below = base >= 0x20 && base <= 0xD800 - kLetters;
+  bool above = base >= 0xE000 && base <= 0xFFFE - kLetters;
+  return base == 0 || below || above ? base : 1488;
+}
+
 }  // namespace
+
+void ReadSwitches() {
+  IgnoreActivate = ReadSwitch(u"IgnoreActivate", 0);
+  FullScreen = ReadSwitch(u"FullScreen", 0);
+  AllowSipInHebrewSearch = ReadSwitch(u"AllowSipInHebrewSearch", 1);
+}
+
+void ReadLayoutSwitches() {
+  MenuBarOnBottom = ReadSwitch(u"MenuBarOnBottom", 0);
+  SurroundingGutter = ReadNumberInRange(SWITCHES_KEY, u"SurroundingGutter", 0, 0, kLargestGutter);
+}
 
 void LoadSettings() {
   SettingsLoaded = FALSE;
@@ -55,8 +83,8 @@ void LoadSettings() {
   }
   ReadSettingText8(u"SearchString", SearchString, SEARCH_STRING_SIZE);
 
-  FontSpec.size = ReadSettingNumber(u"FontSize", 0);
-  FontSpec.letterBase = ReadSettingNumber(u"FontAsciiBase", 1488);
+  FontSpec.size = ReadNumberInRange(SETTINGS_KEY, u"FontSize", 0, -kLargestFontSize, kLargestFontSize);
+  FontSpec.letterBase = ValidLetterBase(ReadSettingNumber(u"FontAsciiBase", 1488));
   LastPosition = static_cast<WORD>(ReadSettingNumber(u"LastPosition", 0));
   Flags = static_cast<DWORD>(ReadSettingNumber(u"Flags", static_cast<LONG>(DEFAULT_FLAGS_SETTING)));
   CurrentArticle = static_cast<WORD>(ReadSettingNumber(u"Lesson", 0));

@@ -39,6 +39,10 @@ extern LONG IgnoreActivate, FullScreen, AllowSipInHebrewSearch, MenuBarOnBottom,
 // Whether LoadSettings read everything: what has not been read must not be
 // written back over what is stored.
 extern BOOL SettingsLoaded;
+// The device switches, in start-up's order: the first three before the
+// taskbar is looked up, the layout's two after; each bounded as it is read.
+void ReadSwitches();
+void ReadLayoutSwitches();
 void LoadSettings();
 void SaveSettings();
 void SetCurrentArticle(WORD n);

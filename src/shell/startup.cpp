@@ -80,15 +80,12 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
   ProgramInstance = instance;
   SetOutOfMemoryExit(ExitWithoutMemory);
 
-  IgnoreActivate = ReadNumber(SWITCHES_KEY, u"IgnoreActivate", 0);
-  FullScreen = ReadNumber(SWITCHES_KEY, u"FullScreen", 0);
-  AllowSipInHebrewSearch = ReadNumber(SWITCHES_KEY, u"AllowSipInHebrewSearch", 1);
+  ReadSwitches();
   if (FullScreen) {
     TaskbarWindow = FindWindowW(u"HHTaskBar", u"");
     if (TaskbarWindow != nullptr) TaskbarWasVisible = IsWindowVisible(TaskbarWindow);
   }
-  MenuBarOnBottom = ReadNumber(SWITCHES_KEY, u"MenuBarOnBottom", 0);
-  SurroundingGutter = ReadNumber(SWITCHES_KEY, u"SurroundingGutter", 0);
+  ReadLayoutSwitches();
 
   if (InitInstance(show) == nullptr) return 0;
 

@@ -74,8 +74,11 @@ TEST_F(Bookmarks, StoredValuesAlwaysGiveAListThatEndsInsideIt) {
       {"missing: no list", {}, true, false, {}},
       {"00 00: an empty list", {0, 0}, false, true, {}},
       {"two entries and the end mark", {5, 0, 1, 0, 0, 0}, false, true, {5, 1}},
-      {"no end mark: the last entry ends it", {5, 0, 7, 0}, false, true, {5}},
-      {"odd length: the last whole entry ends it", {5, 0, 1, 0, 9}, false, true, {5}},
+      {"no end mark: every whole entry is kept", {5, 0, 7, 0}, false, true, {5, 7}},
+      {"odd length: the half entry is dropped", {5, 0, 1, 0, 9}, false, true, {5, 1}},
+      {"a side stored twice is listed once", {5, 0, 1, 0, 5, 0, 0, 0}, false, true, {5, 1}},
+      {"numbers that name no article are left out", {221, 0, 3, 0, 0xFF, 0xFF, 0x2C, 0x01, 220, 0}, false, true,
+       {3, 220}},
       {"one byte: an empty list", {9}, false, true, {}},
       {"zero bytes: an empty list", {}, false, true, {}},
       {"a 0 in the middle ends the list there", {5, 0, 0, 0, 7, 0, 0, 0}, false, true, {5}},
@@ -96,6 +99,54 @@ TEST_F(Bookmarks, StoredValuesAlwaysGiveAListThatEndsInsideIt) {
   Add(7);
   Add(7);
   EXPECT_EQ(List(), (std::vector<WORD>{5, 7}));
+}
+
+// Values far longer than the book has sides: the list keeps each side once,
+// in the order stored, so its count never wraps; a toggle and a save later,
+// every side the value held is still there.
+TEST_F(Bookmarks, AValueOfAnyLengthKeepsEverySideItHolds) {
+  struct Row {
+    const char* name;
+    size_t entries;
+    bool endMark;
+  } rows[] = {
+      {"65,535 entries", 65535, true},
+      {"70,000 entries", 70000, true},
+      {"70,000 entries without an end mark", 70000, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    // Every side but side 1 (article 1), in a rotating order, over and over.
+    Bytes stored;
+    std::vector<WORD> sides;
+    for (size_t i = 0; i < r.entries; ++i) {
+      WORD n = static_cast<WORD>(3 + 2 * ((i * 7) % 109));
+      stored.push_back(static_cast<uint8_t>(n));
+      stored.push_back(static_cast<uint8_t>(n >> 8));
+      if (i < 109) sides.push_back(n);
+    }
+    if (r.endMark) stored.insert(stored.end(), {0, 0});
+    PlatformUseRegistryFile("");
+    Put(SETTINGS_KEY, u"Bookmarks", REG_BINARY, stored);
+    LoadBookmarks();
+    EXPECT_EQ(List(), sides);
+
+    CurrentArticle = 1;
+    ToggleBookmark(IsBookmarked());
+    sides.push_back(1);
+    EXPECT_EQ(List(), sides) << "the toggle adds side 1";
+    CurrentArticle = sides[0];
+    TestQueueMessageBoxAnswer(IDYES);
+    ToggleBookmark(IsBookmarked());
+    sides.erase(sides.begin());
+    EXPECT_EQ(List(), sides) << "and removes the first";
+
+    SaveBookmarks();
+    Bytes want;
+    for (WORD n : sides) want.insert(want.end(), {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8)});
+    want.insert(want.end(), {0, 0});
+    EXPECT_EQ(Get(SETTINGS_KEY, u"Bookmarks").second, want);
+  }
 }
 
 TEST_F(Bookmarks, RemovalAsksUntilCancelIsAnswered) {

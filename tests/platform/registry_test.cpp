@@ -156,6 +156,7 @@ TEST_F(Registry, EveryValueSurvivesTheFileByteForByte) {
               ERROR_SUCCESS);
     RegCloseKey(key);
   }
+  ASSERT_TRUE(FlushRegistry());
   std::string text = ReadFile(path_);
   EXPECT_NE(text.find("[Software\\Varnatek\\Lumora]"), std::string::npos) << text;
   EXPECT_NE(text.find("\"Flags\"=dword:d1140040"), std::string::npos) << text;
@@ -203,6 +204,7 @@ TEST_F(Registry, ADamagedFileIsSetAsideNeverOverwritten) {
   DWORD one = 1;
   ASSERT_EQ(RegSetValueExW(key, u"One", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), ERROR_SUCCESS);
   RegCloseKey(key);
+  ASSERT_TRUE(FlushRegistry());
   EXPECT_NE(ReadFile(path_).find("[Fresh]"), std::string::npos);
   EXPECT_EQ(ReadFile(path_.string() + ".bad"), damaged[0]);
 }
@@ -210,6 +212,7 @@ TEST_F(Registry, ADamagedFileIsSetAsideNeverOverwritten) {
 TEST_F(Registry, NoTemporaryFilesAreLeftAndKeysPersistEmpty) {
   HKEY key = Create(u"Software\\Empty\\Key");
   RegCloseKey(key);
+  ASSERT_TRUE(FlushRegistry());
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(path_.parent_path())) names.push_back(entry.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"registry"});
@@ -231,6 +234,7 @@ TEST_F(Registry, AnotherProcessReadingNeverSeesHalfAFile) {
     for (DWORD i = 0; i < 300; ++i) {
       big[0] = static_cast<uint8_t>(i);
       RegSetValueExW(k, u"Big", 0, REG_BINARY, big.data(), static_cast<DWORD>(big.size()));
+      FlushRegistry();
     }
     _exit(0);
   }
@@ -249,11 +253,13 @@ TEST_F(Registry, AWriteKilledBeforeItsRenameLeavesTheOldFile) {
   HKEY key = Create(u"Software\\Varnatek\\Lumora");
   DWORD before = 1, after = 2;
   ASSERT_EQ(RegSetValueExW(key, u"Lesson", 0, REG_DWORD, reinterpret_cast<BYTE*>(&before), 4), ERROR_SUCCESS);
+  ASSERT_TRUE(FlushRegistry());
   std::string old = ReadFile(path_);
   TestRegistryStopBeforeRename(true);
   RegSetValueExW(key, u"Lesson", 0, REG_DWORD, reinterpret_cast<BYTE*>(&after), 4);
-  TestRegistryStopBeforeRename(false);
   RegCloseKey(key);
+  FlushRegistry();
+  TestRegistryStopBeforeRename(false);
   EXPECT_EQ(ReadFile(path_), old) << "the old file is intact";
 
   PlatformUseRegistryFile(path_.string());  // the next start

@@ -34,6 +34,8 @@ TEST_F(SettingsStore, ReadNumberTakesWordsAndDigitText) {
       {"binary digits", REG_BINARY, {'9', 0, 0, 0}, 9},
       {"a word too long to read", REG_DWORD, {1, 0, 0, 0, 0, 0, 0, 0}, -7},
       {"wrapping arithmetic", REG_SZ, Text(u"4294967297"), 1},
+      {"one byte of text", REG_SZ, {'5'}, 0},
+      {"no bytes at all", REG_BINARY, {}, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -43,6 +45,37 @@ TEST_F(SettingsStore, ReadNumberTakesWordsAndDigitText) {
   EXPECT_EQ(ReadNumber(SWITCHES_KEY, u"Missing", 1), 1);
   EXPECT_EQ(ReadNumber(u"software\\Nobody", u"Value", 12), 12);
   EXPECT_EQ(ReadSettingNumber(u"Lesson", 0), 0);
+}
+
+TEST_F(SettingsStore, NumbersOutsideTheirRangeTakeTheFallback) {
+  struct Row {
+    const char* name;
+    Bytes data;
+    LONG want;
+  } rows[] = {
+      {"the lowest", {0xF6, 0xFF, 0xFF, 0xFF}, -10},
+      {"the highest", {10, 0, 0, 0}, 10},
+      {"one below", {0xF5, 0xFF, 0xFF, 0xFF}, 99},
+      {"one above", {11, 0, 0, 0}, 99},
+      {"the largest number", {0xFF, 0xFF, 0xFF, 0x7F}, 99},
+      {"the smallest number", {0x00, 0x00, 0x00, 0x80}, 99},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Put(SETTINGS_KEY, u"Value", REG_DWORD, r.data);
+    EXPECT_EQ(ReadNumberInRange(SETTINGS_KEY, u"Value", 99, -10, 10), r.want);
+  }
+  EXPECT_EQ(ReadNumberInRange(SETTINGS_KEY, u"Missing", 99, -10, 10), 99);
+
+  const struct {
+    Bytes data;
+    LONG want;
+  } switches[] = {{{0, 0, 0, 0}, 0}, {{1, 0, 0, 0}, 1}, {{5, 0, 0, 0}, 1}, {{0xFF, 0xFF, 0xFF, 0xFF}, 1}};
+  for (const auto& w : switches) {
+    Put(SWITCHES_KEY, u"FullScreen", REG_DWORD, w.data);
+    EXPECT_EQ(ReadSwitch(u"FullScreen", 0), w.want);
+  }
+  EXPECT_EQ(ReadSwitch(u"Missing", 1), 1);
 }
 
 TEST_F(SettingsStore, WritesStoreTheTypesAndSizesTheReaderExpects) {
@@ -67,6 +100,37 @@ TEST_F(SettingsStore, TextsAlwaysEndInsideTheirBlock) {
   LocalFree(text);
   EXPECT_EQ(ReadSettingText(u"Missing"), nullptr);
   EXPECT_EQ(TestLiveAllocations(), live);
+}
+
+// Whatever a value's type and size, the text read from it ends with a 0
+// unit inside its block, and holds the stored bytes before it.
+TEST_F(SettingsStore, EveryTextEndsInsideItsBlockWhateverTheValue) {
+  struct Row {
+    const char* name;
+    DWORD type;
+    Bytes data;
+    std::u16string want;
+  } rows[] = {
+      {"one byte of binary", REG_BINARY, {0x41}, u"A"},
+      {"no bytes", REG_SZ, {}, u""},
+      {"three bytes", REG_SZ, {0x41, 0x00, 0x42}, u"AB"},
+      {"a word", REG_DWORD, {0x41, 0x00, 0x42, 0x00}, u"AB"},
+      {"units without their 0", REG_BINARY, Text(u"David", false), u"David"},
+      {"a 0 unit inside", REG_SZ, Text(std::u16string(u"a\0b", 3)), u"a"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Put(SETTINGS_KEY, u"FontName", r.type, r.data);
+    WCHAR* text = ReadSettingText(u"FontName");
+    ASSERT_NE(text, nullptr);
+    size_t units = LocalSize(text) / sizeof(WCHAR), length = 0;
+    while (length < units && text[length] != 0) ++length;
+    EXPECT_LT(length, units) << "no 0 unit inside the block";
+    if (length < units) {
+      EXPECT_EQ(std::u16string(text), r.want);
+    }
+    LocalFree(text);
+  }
 }
 
 TEST_F(SettingsStore, Text8IsCutToItsBufferAndKeptWhenAbsent) {

@@ -2,15 +2,19 @@
 // screen with the reader on it, and Ctrl+Q ends it through its exit path;
 // the wheel scrolls the pane under the pointer; the window keeps its size
 // and place between runs; the face chosen in the font dialog is the face on
-// screen. With LUMORA_WRITE_DOCS=1 the window's pictures go to docs/.
+// screen; a save that fails is shown before the reader ends. With
+// LUMORA_WRITE_DOCS=1 the window's pictures go to docs/.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -192,6 +196,59 @@ TEST_F(DesktopTest, TheReaderShowsItsPanesAndEndsWithCtrlQ) {
   }
 }
 
+// A save that fails at the end is said in a message box before the reader
+// ends, whether Ctrl+Q or the window's closing ended it; the file keeps what
+// it held. The registry's folder cannot be written by the reader: as root,
+// the reader runs as nobody.
+TEST_F(DesktopTest, ASaveThatFailsIsShownBeforeTheReaderEnds) {
+  struct Row {
+    const char* name;
+    bool closeWindow;
+  } rows[] = {{"Ctrl+Q", false}, {"the window closed", true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ProcessFolder folder;
+    ASSERT_TRUE(folder.Made());
+    char made[] = "/tmp/lumora-unsaved-XXXXXX";
+    ASSERT_NE(mkdtemp(made), nullptr);
+    std::filesystem::path settings = made;
+    std::string registry = (settings / "registry").string();
+    const std::string before = "[Software\\Varnatek\\Lumora]\n\"FontName\"=sz:\"David CLM\"\n";
+    std::ofstream(registry) << before;
+    chmod(registry.c_str(), 0644);
+    chmod(settings.c_str(), 0555);
+    std::vector<std::string> argv;
+    if (geteuid() == 0) {
+      if (!Installed("setpriv")) GTEST_SKIP() << "setpriv is not installed: no user here who cannot write the folder";
+      argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    for (const std::string& a : {std::string(LUMORA_PROGRAM), std::string("--backend"), std::string("desktop"),
+                                 std::string("--scale"), std::string("1"), std::string("--registry"), registry})
+      argv.push_back(a);
+    pid_t reader = StartProgram(argv);
+    ASSERT_GT(reader, 0);
+    std::string window = FindWindow("^Lumora$");
+    ASSERT_FALSE(window.empty());
+    if (r.closeWindow) {
+      EXPECT_TRUE(AskToClose(std::stoul(window)));
+    } else {
+      EXPECT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", window}, false).code, 0);
+      EXPECT_EQ(RunProgram({"xdotool", "key", "--delay", "30", "ctrl+q"}, false).code, 0);
+    }
+    // The window's title follows the active window: the box's caption.
+    EXPECT_EQ(FindWindow("^Settings not saved$"), window) << "no message box";
+    EXPECT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", window}, false).code, 0);
+    EXPECT_EQ(RunProgram({"xdotool", "key", "--delay", "30", "Return"}, false).code, 0);
+    EXPECT_EQ(FinishProgram(reader, 60), 0);
+    std::ifstream in(registry);
+    std::stringstream after;
+    after << in.rdbuf();
+    EXPECT_EQ(after.str(), before);
+    chmod(settings.c_str(), 0755);
+    std::filesystem::remove_all(settings);
+  }
+}
+
 }  // namespace
 
 // xdotool's buttons 4 and 5 turn the wheel a notch up and down: the pane
@@ -299,7 +356,9 @@ TEST_F(DesktopTest, TheFaceChosenInTheFontDialogIsTheFaceOnScreen) {
 
   pid_t reader = StartProgram(start);
   ASSERT_GT(reader, 0);
-  std::string window = FindWindow("^Lumora$");
+  // The window's title follows the active window: the dialog may be up
+  // before the window is first looked for.
+  std::string window = FindWindow("^(Lumora|Choose Font)$");
   ASSERT_FALSE(window.empty());
   Geometry g = GeometryOf(window);
   ASSERT_TRUE(Await([&] { return ScreenPixel(g.x + 1, g.y + 1) == kTaskbarNavy && FontDialogShown(g); }))

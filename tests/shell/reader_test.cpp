@@ -1,6 +1,7 @@
 // The reader from start to exit: the first start and what it writes, a
 // stored side that is missing, the accelerator keys, the About box and the
 // update check.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,50 @@ TEST_F(Reader, AStartRestoresWhatTheLastExitWrote) {
   EXPECT_EQ(StoredNumber(u"FontSize"), 14);
   EXPECT_EQ(StoredBytes(u"SearchString"), (std::vector<uint8_t>{'a', 'b', 'c', 0}));
   EXPECT_EQ(StoredBytes(u"Bookmarks"), (std::vector<uint8_t>{7, 0, 3, 0, 0, 0}));
+}
+
+// Stored numbers that would overflow the arithmetic of the panes and the
+// fonts: each is read as its default, and the first screen is the one the
+// defaults give, pixel for pixel.
+TEST_F(Reader, StoredNumbersOutOfRangeGiveTheDefaultScreen) {
+  struct Row {
+    const char* name;
+    std::vector<std::pair<const char16_t*, DWORD>> settings, switches;
+  } rows[] = {
+      {"the defaults", {}, {}},
+      {"the largest font size", {{u"FontSize", 0x7FFFFFFF}}, {}},
+      {"the smallest font size", {{u"FontSize", 0x80000000}}, {}},
+      {"the largest letter base", {{u"FontAsciiBase", 0x7FFFFFFF}}, {}},
+      {"a letter base into the surrogates", {{u"FontAsciiBase", 0xD7F0}}, {}},
+      {"the largest gutter", {}, {{u"SurroundingGutter", 0x7FFFFFFF}}},
+      {"a negative gutter", {}, {{u"SurroundingGutter", 0xFFFFFFF0}}},
+      {"all of them, and switches of -1",
+       {{u"FontSize", 0x80000001}, {u"FontAsciiBase", 0x80000000}},
+       {{u"SurroundingGutter", 0x80000000}, {u"IgnoreActivate", 0xFFFFFFFF}, {u"AllowSipInHebrewSearch", 0xFFFFFFFF}}},
+  };
+  uint64_t defaults = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::filesystem::remove(RegistryFile());
+    UseRegistryFile();
+    PutSetting(u"Lesson", 7);
+    for (const auto& [name, n] : r.settings) PutSetting(name, n);
+    for (const auto& [name, n] : r.switches) PutSwitch(name, n);
+    int code = Run({[&] {
+      EXPECT_EQ(FontSpec.size, 0);
+      EXPECT_EQ(FontSpec.letterBase, 1488);
+      EXPECT_EQ(SurroundingGutter, 0);
+      ASSERT_NE(MainView, nullptr);
+      EXPECT_TRUE(Shows(MainView, 7));
+      RECT client{};
+      GetClientRect(MainWindow, &client);
+      uint64_t digest = Digest(client);
+      if (defaults == 0) defaults = digest;
+      EXPECT_EQ(digest, defaults) << "not the screen of the defaults";
+      EXPECT_TRUE(TestMessageBoxes().empty());
+    }});
+    EXPECT_EQ(code, 0);
+  }
 }
 
 // A stored side that the book does not have: the message at start, then

@@ -4,13 +4,17 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bookmarks/bookmark_list.h"
+#include "kill_midway.h"
 #include "platform/options.h"
+#include "platform/registry_file.h"
+#include "process_folder.h"
 #include "registry_fixture.h"
 #include "shell/shell_state.h"
 
@@ -38,6 +42,7 @@ class Settings : public MemoryRegistry {
     SearchString[0] = 0;
     BottomSection = 0;
     BottomSectionLastPosition = 0;
+    SurroundingGutter = MenuBarOnBottom = FullScreen = 0;
   }
 };
 
@@ -74,6 +79,78 @@ TEST_F(Settings, StoredValuesAreReadWithTheirLimits) {
   EXPECT_EQ(LastPosition, 5);
 }
 
+// Each stored value at its edges and of the wrong type: what start-up
+// makes of it. Numbers the panes compute with are bounded; out of range
+// takes the default.
+TEST_F(Settings, StoredValuesAtTheirEdgesAndOfWrongTypes) {
+  struct Row {
+    const char* name;
+    const char16_t* key;
+    const char16_t* value;
+    DWORD type;
+    std::vector<uint8_t> data;
+    std::function<bool()> holds;
+  };
+  auto word = [](DWORD n) {
+    return std::vector<uint8_t>{static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
+                                static_cast<uint8_t>(n >> 24)};
+  };
+  auto face = [](const char16_t* want) { return [want] { return std::u16string(FontSpec.faceName) == want; }; };
+  auto size = [](LONG want) { return [want] { return FontSpec.size == want; }; };
+  auto base = [](LONG want) { return [want] { return FontSpec.letterBase == want; }; };
+  auto search = [](const char* want) {
+    return [want] { return std::memchr(SearchString, 0, SEARCH_STRING_SIZE) != nullptr && std::string(SearchString) == want; };
+  };
+  auto gutter = [](LONG want) { return [want] { return SurroundingGutter == want; }; };
+  const std::string b33(33, 'b');
+  const Row rows[] = {
+      {"a face of one byte", SETTINGS_KEY, u"FontName", REG_BINARY, {0x41}, face(u"A")},
+      {"a face of no bytes", SETTINGS_KEY, u"FontName", REG_SZ, {}, face(u"")},
+      {"a face stored as a word", SETTINGS_KEY, u"FontName", REG_DWORD, word(0x00420041), face(u"AB")},
+      {"the largest size", SETTINGS_KEY, u"FontSize", REG_DWORD, word(0x7FFFFFFF), size(0)},
+      {"the smallest size", SETTINGS_KEY, u"FontSize", REG_DWORD, word(0x80000000), size(0)},
+      {"a size of 144", SETTINGS_KEY, u"FontSize", REG_DWORD, word(144), size(144)},
+      {"a size of -144", SETTINGS_KEY, u"FontSize", REG_DWORD, word(static_cast<DWORD>(-144)), size(-144)},
+      {"a size of 145", SETTINGS_KEY, u"FontSize", REG_DWORD, word(145), size(0)},
+      {"a size as text", SETTINGS_KEY, u"FontSize", REG_SZ, Text(u"18"), size(18)},
+      {"the largest base", SETTINGS_KEY, u"FontAsciiBase", REG_DWORD, word(0x7FFFFFFF), base(1488)},
+      {"a negative base", SETTINGS_KEY, u"FontAsciiBase", REG_DWORD, word(0xFFFFFFFF), base(1488)},
+      {"base 0, for the font dialog", SETTINGS_KEY, u"FontAsciiBase", REG_DWORD, word(0), base(0)},
+      {"base 31", SETTINGS_KEY, u"FontAsciiBase", REG_DWORD, word(31), base(1488)},
+      {"base 97", SETTINGS_KEY, u"FontAsciiBase", REG_DWORD, word(97), base(97)},
+      {"base 224", SETTINGS_KEY, u"FontAsciiBase", REG_DWORD, word(224), base(224)},
+      {"letters up to the surrogates", SETTINGS_KEY, u"FontAsciiBase", REG_DWORD, word(0xD800 - 27), base(0xD800 - 27)},
+      {"letters into the surrogates", SETTINGS_KEY, u"FontAsciiBase", REG_DWORD, word(0xD800 - 26), base(1488)},
+      {"letters up to U+FFFD", SETTINGS_KEY, u"FontAsciiBase", REG_DWORD, word(0xFFFE - 27), base(0xFFFE - 27)},
+      {"letters past U+FFFD", SETTINGS_KEY, u"FontAsciiBase", REG_DWORD, word(0xFFFE - 26), base(1488)},
+      {"a pattern of 1,000 bytes", SETTINGS_KEY, u"SearchString", REG_BINARY, std::vector<uint8_t>(1000, 'b'),
+       search(b33.c_str())},
+      {"a pattern stored as UTF-16", SETTINGS_KEY, u"SearchString", REG_SZ, Text(u"ab"), search("a")},
+      {"a pattern stored as a word", SETTINGS_KEY, u"SearchString", REG_DWORD, word(0x00636261), search("abc")},
+      {"a pattern of one byte", SETTINGS_KEY, u"SearchString", REG_BINARY, {'q'}, search("q")},
+      {"positions keep their low 16 bits", SETTINGS_KEY, u"LastPosition", REG_DWORD, word(0xFFFF0003),
+       [] { return LastPosition == 3; }},
+      {"the largest gutter", SWITCHES_KEY, u"SurroundingGutter", REG_DWORD, word(0x7FFFFFFF), gutter(0)},
+      {"a negative gutter", SWITCHES_KEY, u"SurroundingGutter", REG_DWORD, word(0xFFFFFFFF), gutter(0)},
+      {"a gutter of 60", SWITCHES_KEY, u"SurroundingGutter", REG_DWORD, word(60), gutter(60)},
+      {"a gutter of 61", SWITCHES_KEY, u"SurroundingGutter", REG_DWORD, word(61), gutter(0)},
+      {"a switch of -1", SWITCHES_KEY, u"MenuBarOnBottom", REG_DWORD, word(0xFFFFFFFF),
+       [] { return MenuBarOnBottom == 1; }},
+      {"a switch as text", SWITCHES_KEY, u"FullScreen", REG_SZ, Text(u"7"), [] { return FullScreen == 1; }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    PlatformUseRegistryFile("");
+    Clear();
+    Put(r.key, r.value, r.type, r.data);
+    ReadSwitches();
+    ReadLayoutSwitches();
+    LoadSettings();
+    EXPECT_TRUE(r.holds());
+    FreeBookmarks();
+  }
+}
+
 TEST_F(Settings, BottomSectionOutsideTheKnownCodesFallsBackTo12) {
   struct Row {
     LONG stored, want;
@@ -104,7 +181,9 @@ TEST_F(Settings, SetCurrentArticleResetsThePositionOnlyOnAChange) {
   }
 }
 
-TEST(SettingsFile, SaveWritesInItsOrderAndEndsTheLoop) {
+// The settings reach the file as one write when the loop ends, in their
+// order; until then the file holds what it held.
+TEST_F(Settings, SaveWritesOnceInItsOrderAndEndsTheLoop) {
   fs::path dir = fs::path(::testing::TempDir()) / ("lumora-settings-" + std::to_string(getpid()));
   fs::remove_all(dir);
   PlatformUseRegistryFile((dir / "registry").string());
@@ -112,28 +191,67 @@ TEST(SettingsFile, SaveWritesInItsOrderAndEndsTheLoop) {
   CurrentArticle = 0;
   SearchString[0] = 0;
   LoadSettings();
+  FlushRegistryAtIdle();  // the loop's first wait: the program's path
+  EXPECT_EQ(RegistryValueNames((dir / "registry").string()), std::vector<std::string>{"Program Path"});
   SetCurrentArticle(0);
   std::strcpy(SearchString, "abc");
   std::memcpy(FontSpec.faceName, u"David CLM", sizeof u"David CLM");
   FontSpec.size = 18;
   CurrentArticle = 5;
   AddBookmark();
+  unsigned long writes = TestRegistryWrites();
   SaveSettings();
-
-  std::ifstream in(dir / "registry");
-  std::stringstream text;
-  text << in.rdbuf();
-  std::vector<std::string> names;
-  std::string line;
-  while (std::getline(text, line))
-    if (!line.empty() && line[0] == '"') names.push_back(line.substr(1, line.find('"', 1) - 1));
-  EXPECT_EQ(names, (std::vector<std::string>{"Program Path", "SearchString", "FontName", "FontSize", "FontAsciiBase",
-                                             "Flags", "Lesson", "BottomSection", "Bookmarks"}));
+  EXPECT_EQ(RegistryValueNames((dir / "registry").string()), std::vector<std::string>{"Program Path"});
   MSG m;
-  ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(GetMessageW(&m, nullptr, 0, 0), FALSE);
   EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
   EXPECT_EQ(m.wParam, 0u);
+  EXPECT_EQ(TestRegistryWrites() - writes, 1u);
+  EXPECT_EQ(RegistryValueNames((dir / "registry").string()),
+            (std::vector<std::string>{"Program Path", "SearchString", "FontName", "FontSize", "FontAsciiBase",
+                                      "Flags", "Lesson", "BottomSection", "Bookmarks"}));
   EXPECT_EQ(BookmarkList, nullptr);
   PlatformUseRegistryFile("");
+  fs::remove_all(dir);
+}
+
+// A reader killed at any moment of its save at exit leaves the settings of
+// one run whole: the side, its bookmark and the font size stored together.
+TEST_F(Settings, AKillDuringTheSaveLeavesOneRunsSettingsWhole) {
+  fs::path dir = fs::path(::testing::TempDir()) / ("lumora-settings-kill-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  std::string file = (dir / "registry").string();
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    WORD run = 0;
+    ASSERT_TRUE(KillMidway([&] { PlatformUseRegistryFile(file); },
+                           [&] {
+                             LoadSettings();
+                             FreeBookmarks();
+                             CurrentArticle = static_cast<WORD>(1 + 2 * (run % 110));
+                             AddBookmark();
+                             FontSpec.size = 10 + run % 110;
+                             ++run;
+                             SaveSettings();
+                             MSG m;
+                             GetMessageW(&m, nullptr, 0, 0);  // the quit message: the loop's end
+                           },
+                           static_cast<useconds_t>(500 + round * 200)));
+    PlatformUseRegistryFile(file);
+    auto lesson = Get(SETTINGS_KEY, u"Lesson");
+    auto bookmarks = Get(SETTINGS_KEY, u"Bookmarks");
+    auto size = Get(SETTINGS_KEY, u"FontSize");
+    if (lesson.second.empty()) {
+      EXPECT_TRUE(bookmarks.second.empty() && size.second.empty()) << "part of the first save";
+    } else {
+      ASSERT_EQ(lesson.second.size(), 4u);
+      ASSERT_EQ(size.second.size(), 4u);
+      unsigned n = lesson.second[0] | lesson.second[1] << 8;
+      EXPECT_EQ(bookmarks.second, (std::vector<uint8_t>{static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), 0, 0}))
+          << "a mix of two saves";
+      EXPECT_EQ(size.second[0], 10 + (n - 1) / 2) << "a mix of two saves";
+    }
+    PlatformUseRegistryFile("");
+  }
   fs::remove_all(dir);
 }

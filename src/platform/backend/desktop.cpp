@@ -531,6 +531,18 @@ bool DesktopDisplayNamed() {
   return false;
 }
 
+void DesktopKeepPlace() { KeepPlace(TheDesktop()); }
+
+void DesktopTakeInputAgain() {
+  Desktop& d = TheDesktop();
+  if (d.window == nullptr) return;
+  // SDL follows a closed last window with a quit of its own: that one is
+  // part of the same close.
+  SDL_PumpEvents();
+  SDL_FlushEvent(SDL_QUIT);
+  d.ended = false;
+}
+
 void DesktopSetScale(int scale) { TheDesktop().requestedScale = std::clamp(scale, 0, kMaxDesktopScale); }
 
 void DesktopScreenChosen() { TheDesktop().screenChosen = true; }

@@ -9,6 +9,7 @@
 #include "platform/entry.h"
 #include "platform/instance/instance.h"
 #include "platform/options.h"
+#include "platform/registry_file.h"
 #include "platform/resource.h"
 #include "platform/gdi/screen.h"
 #include "platform/user.h"
@@ -171,6 +172,15 @@ int PlatformMain(int argc, char** argv, WinMainProc winMain) {
   StartInstanceLayer();  // without it the program runs as if alone
 
   int code = winMain(GetModuleHandleW(nullptr), nullptr, commandLine.data(), SW_SHOW);
+  // What the run left to save (the window's place, settings saved at the
+  // program's end) reaches the file now; on the desktop a failure is shown
+  // as well as said on stderr, even when the window's closing ended the run.
+  bool desktop = std::strcmp(CurrentBackend().name, "desktop") == 0;
+  if (desktop) DesktopKeepPlace();
+  if (!FlushRegistry() && desktop) {
+    DesktopTakeInputAgain();
+    ShowUnsavedRegistry();
+  }
   StopInstanceLayer();
   bool clean = HeadlessFinish();
   CloseBackend();

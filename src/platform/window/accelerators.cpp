@@ -1,5 +1,6 @@
 // Accelerator tables: keys that become commands before the key message is
 // dispatched.
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -12,6 +13,9 @@ namespace {
 struct Tables {
   std::unordered_map<uintptr_t, std::vector<ACCEL>> byHandle;
   uintptr_t next = 0x50000;
+  // Tables loaded from resources, by the resource's bytes: loading one that
+  // is loaded already gives its handle again, as the platform does.
+  std::vector<std::pair<std::vector<uint8_t>, uintptr_t>> loaded;
 };
 
 Tables& TheTables() {
@@ -46,12 +50,21 @@ HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name) {
   HRSRC found = FindResourceW(instance, name, RT_ACCELERATOR);
   if (found == nullptr) return nullptr;
   const auto* bytes = static_cast<const uint8_t*>(LoadResource(instance, found));
+  DWORD size = SizeofResource(instance, found);
+  Tables& t = TheTables();
+  for (const auto& [resource, handle] : t.loaded) {
+    if (resource.size() == size && std::equal(resource.begin(), resource.end(), bytes) && t.byHandle.count(handle) != 0)
+      return reinterpret_cast<HACCEL>(handle);
+  }
   std::vector<AcceleratorEntry> entries;
   std::string error;
-  if (!DecodeAcceleratorTable(bytes, SizeofResource(instance, found), &entries, &error)) return nullptr;
+  if (!DecodeAcceleratorTable(bytes, size, &entries, &error)) return nullptr;
   std::vector<ACCEL> table;
   for (const AcceleratorEntry& e : entries) table.push_back(ACCEL{static_cast<BYTE>(e.flags), e.key, e.command});
-  return Add(std::move(table));
+  HACCEL handle = Add(std::move(table));
+  std::erase_if(t.loaded, [&t](const auto& loaded) { return t.byHandle.count(loaded.second) == 0; });
+  t.loaded.emplace_back(std::vector<uint8_t>(bytes, bytes + size), reinterpret_cast<uintptr_t>(handle));
+  return handle;
 }
 
 HACCEL CreateAcceleratorTableW(const ACCEL* entries, int count) {

@@ -11,6 +11,7 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/gdi/screen.h"
+#include "platform/registry_file.h"
 #include "platform/window/core.h"
 #include "platform/window/shared.h"
 #include "platform/window/testing.h"
@@ -384,11 +385,13 @@ BOOL GetMessageW(MSG* message, HWND window, UINT first, UINT last) {
     if (l.quit) {
       l.quit = false;
       *message = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(l.quitCode), 0, GetTickCount(), l.pointer};
+      FlushRegistry();  // the program's last changes, such as its settings saved at exit
       return FALSE;
     }
     TaskbarChanged();  // the clock may have moved on
     if (InRange(WM_PAINT, first, last) && NextPaint(window, message)) return TRUE;
     Present();
+    FlushRegistryAtIdle();  // what the program set so far reaches the file while it waits
     InputEvent e;
     switch (CurrentBackend().waitInput(&e, -1)) {
       case InputWait::kEvent: Convert(e); break;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/entry.h"
 #include "platform/resource.h"
@@ -22,6 +23,9 @@ struct System {
   std::vector<UINT> beeps;
   std::unordered_map<uintptr_t, IconImage> icons;
   uintptr_t nextIcon = 0x60000;
+  // Icons loaded from resources, by the resource's bytes: shared, as the
+  // platform shares them, so that loading one again makes nothing new.
+  std::vector<std::pair<std::vector<uint8_t>, uintptr_t>> loadedIcons;
   // Strings handed out by address (capacity 0) stay where they are.
   std::map<std::pair<const uint8_t*, DWORD>, std::u16string> strings;
 };
@@ -113,15 +117,21 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR text, int capacity) {
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
   HRSRC found = FindResourceW(instance, name, RT_ICON);
   if (found == nullptr) return nullptr;
+  const auto* bytes = static_cast<const uint8_t*>(LoadResource(instance, found));
+  DWORD size = SizeofResource(instance, found);
+  System& s = TheSystem();
+  for (const auto& [resource, handle] : s.loadedIcons) {
+    if (resource.size() == size && std::equal(resource.begin(), resource.end(), bytes) && s.icons.count(handle) != 0)
+      return reinterpret_cast<HICON>(handle);
+  }
   IconImage image;
   std::string error;
-  if (!DecodeIconResource(static_cast<const uint8_t*>(LoadResource(instance, found)),
-                          SizeofResource(instance, found), &image, &error))
-    return nullptr;
-  System& s = TheSystem();
+  if (!DecodeIconResource(bytes, size, &image, &error)) return nullptr;
   uintptr_t n = s.nextIcon;
   s.nextIcon += 4;
   s.icons.emplace(n, std::move(image));
+  std::erase_if(s.loadedIcons, [&s](const auto& loaded) { return s.icons.count(loaded.second) == 0; });
+  s.loadedIcons.emplace_back(std::vector<uint8_t>(bytes, bytes + size), n);
   return reinterpret_cast<HICON>(n);
 }
 

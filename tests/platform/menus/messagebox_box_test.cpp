@@ -189,6 +189,27 @@ TEST_F(MessageBoxTest, AQueuedAnswerComesAfterTheBoxIsPainted) {
   EXPECT_TRUE(IsWindowEnabled(main_));
 }
 
+// Recorded only, as fuzz targets want them: no box is made, so nothing is
+// sent to one; the queued answer still comes first, then the cancel answer.
+TEST_F(MessageBoxTest, RecordedOnlyNoBoxIsMade) {
+  int messages = 0;
+  TestSetMessageSpy([&](HWND window, UINT, WPARAM, LPARAM) {
+    WCHAR name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (std::u16string(name) == u"MessageBox") ++messages;
+  });
+  TestRecordMessageBoxesOnly(true);
+  TestQueueMessageBoxAnswer(IDYES);
+  EXPECT_EQ(MessageBoxW(main_, u"Remove?", u"Bookmark", MB_YESNOCANCEL), IDYES);
+  EXPECT_EQ(MessageBoxW(main_, u"Remove?", u"Bookmark", MB_YESNOCANCEL), IDCANCEL);
+  EXPECT_EQ(MessageBoxW(nullptr, u"Gone", nullptr, MB_YESNO), IDNO);
+  TestRecordMessageBoxesOnly(false);
+  TestSetMessageSpy(nullptr);
+  EXPECT_EQ(messages, 0);
+  EXPECT_EQ(TestMessageBoxes().size(), 3u);
+  EXPECT_TRUE(IsWindowEnabled(main_));
+}
+
 TEST_F(MessageBoxTest, TheBoxIsCentredWithItsCaptionTextAndIcon) {
   const struct {
     const char* name;

@@ -367,6 +367,45 @@ TEST_F(WindowTest, IconsDrawWithTheirTransparency) {
   EXPECT_FALSE(DrawIcon(canvas.dc(), 0, 0, h));
 }
 
+// An icon or accelerator table loaded again is the one loaded before, so a
+// program started again in the same process makes nothing new; once
+// destroyed, it is loaded afresh; other bytes under the same number are
+// another icon.
+TEST_F(WindowTest, ResourcesLoadedAgainAreShared) {
+  IconImage red{1, 1, {0xFFFF0000}}, blue{1, 1, {0xFF0000FF}};
+  std::vector<uint8_t> redBytes, blueBytes, keys;
+  std::string error;
+  ASSERT_TRUE(EncodeIconResource(red, &redBytes, &error)) << error;
+  ASSERT_TRUE(EncodeIconResource(blue, &blueBytes, &error)) << error;
+  ASSERT_TRUE(EncodeAcceleratorTable({{FVIRTKEY | FCONTROL, 'Q', 40005}}, &keys, &error)) << error;
+  ASSERT_TRUE(TestUseResources({{3, 101, redBytes}, {9, 3, keys}}));
+  HICON icon = LoadIconW(nullptr, MAKEINTRESOURCEW(101));
+  HACCEL table = LoadAcceleratorsW(nullptr, MAKEINTRESOURCEW(3));
+  ASSERT_NE(icon, nullptr);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(101)), icon);
+  EXPECT_EQ(LoadAcceleratorsW(nullptr, MAKEINTRESOURCEW(3)), table);
+  EXPECT_TRUE(DestroyIcon(icon));
+  EXPECT_TRUE(DestroyAcceleratorTable(table));
+  HICON again = LoadIconW(nullptr, MAKEINTRESOURCEW(101));
+  HACCEL tableAgain = LoadAcceleratorsW(nullptr, MAKEINTRESOURCEW(3));
+  EXPECT_NE(again, nullptr);
+  EXPECT_NE(tableAgain, nullptr);
+  EXPECT_NE(again, icon);
+  EXPECT_NE(tableAgain, table);
+  ASSERT_TRUE(TestUseResources({{3, 101, blueBytes}}));
+  HICON other = LoadIconW(nullptr, MAKEINTRESOURCEW(101));
+  PlatformUseEmbeddedResources();
+  ASSERT_NE(other, nullptr);
+  EXPECT_NE(other, again);
+  Canvas canvas(1, 1);
+  EXPECT_TRUE(DrawIcon(canvas.dc(), 0, 0, other));
+  EXPECT_EQ(canvas.At(0, 0), RGB(0, 0, 255));
+  DestroyIcon(again);
+  DestroyIcon(other);
+  DestroyAcceleratorTable(tableAgain);
+}
+
 TEST(UiResources, AcceleratorTablesRoundTripAndRefuseDamage) {
   std::vector<AcceleratorEntry> entries{{FVIRTKEY | FCONTROL, 'F', 40006}, {FVIRTKEY | FALT, VK_F3, 116}};
   std::vector<uint8_t> bytes;
