@@ -15,6 +15,8 @@
 //   settings/    registry files with each of the reader's values at its
 //                edges and of every wrong type
 //   instance/    the records between processes: each kind of request, a reply
+//   export/      options, an old document and an old text (each after its
+//                length, two bytes, big-endian), and an article
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -148,6 +150,24 @@ int main(int argc, char** argv) {
       written += Write(out / "index_list" / ("stored" + std::to_string(i)), seed.data(), seed.size());
     }
     LocalFree(index);
+  }
+  // export/: some articles under each option, onto nothing, onto an old
+  // document and text, and onto a document that ends without its brace.
+  fs::create_directories(out / "export");
+  const std::string oldDocuments[] = {"", "{\\rtf1\\ansi\\uc1 old\\u1488?\\par}\r\n", "{\\rtf1 open \r\n"};
+  for (int n = FIRST_ARTICLE; n <= LAST_ARTICLE; n += 23) {
+    BYTE* article = FetchStored(n, nullptr);
+    if (article == nullptr) continue;
+    const std::string& old = oldDocuments[n % 3];
+    const char16_t oldText[] = u"old\r\n";
+    std::vector<uint8_t> seed = {static_cast<uint8_t>(n % 8), 0, static_cast<uint8_t>(old.size())};
+    seed.insert(seed.end(), old.begin(), old.end());
+    seed.insert(seed.end(), {0, static_cast<uint8_t>(sizeof oldText)});
+    seed.insert(seed.end(), reinterpret_cast<const uint8_t*>(oldText),
+                reinterpret_cast<const uint8_t*>(oldText) + sizeof oldText);
+    seed.insert(seed.end(), article, article + StoredLength(article));
+    LocalFree(article);
+    written += Write(out / "export" / std::to_string(n), seed.data(), seed.size());
   }
 
   std::ifstream in(argv[2], std::ios::binary);
