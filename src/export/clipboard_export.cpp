@@ -26,6 +26,12 @@ unsigned JoinPoint(const BYTE* old, unsigned length) {
   return n;
 }
 
+// A document of ours already says, in its header, that codes have no
+// fallback bytes; another program's needs telling before our body.
+bool NeedsNoFallback(const BYTE* old, unsigned length) {
+  return length < RTF_HEADER_LENGTH || std::memcmp(old, RtfHeader, RTF_HEADER_LENGTH) != 0;
+}
+
 char* Put(char* at, const void* bytes, size_t n) {
   std::memcpy(at, bytes, n);
   return at + n;
@@ -94,15 +100,16 @@ void PutRtfOnClipboard(const WCHAR* flatText, int append) {
   EmptyClipboard();
   char* body = BuildRtfBody(flatText);
   size_t bodyLength = std::strlen(body);
-  size_t size = bodyLength + old + 5 +
-                (old > 0 ? RTF_SEPARATOR_LENGTH + 1 + RTF_NO_FALLBACK_LENGTH : RTF_HEADER_LENGTH + 1);
+  bool noFallback = old > 0 && NeedsNoFallback(oldDocument, old);
+  size_t size = bodyLength + old + 5 + (old > 0 ? RTF_SEPARATOR_LENGTH + 1 : RTF_HEADER_LENGTH + 1) +
+                (noFallback ? RTF_NO_FALLBACK_LENGTH : 0);
   char* block = static_cast<char*>(LocalAlloc(LMEM_MOVEABLE, size));
   if (block != nullptr) {
     char* at = block;
     if (old > 0) {
       at = Put(at, oldDocument, JoinPoint(oldDocument, old));
       at = Put(at, RtfSeparator, RTF_SEPARATOR_LENGTH);
-      at = Put(at, RtfNoFallback, RTF_NO_FALLBACK_LENGTH);
+      if (noFallback) at = Put(at, RtfNoFallback, RTF_NO_FALLBACK_LENGTH);
     } else {
       at = Put(at, RtfHeader, RTF_HEADER_LENGTH);
     }

@@ -11,8 +11,9 @@ extern const char RtfHeader[];
 // line of asterisks and an empty paragraph.
 extern const char RtfSeparator[];
 #define RTF_SEPARATOR_LENGTH 52
-// Written after the separator: the body's codes have no fallback bytes
-// after them, as our header says, but the old document may say otherwise.
+// Written after the separator when the old document is another program's:
+// the body's codes have no fallback bytes after them, as our header says,
+// but that document may say otherwise (the format's default is one).
 extern const char RtfNoFallback[];
 #define RTF_NO_FALLBACK_LENGTH 6
 extern const char RtfClosing[];

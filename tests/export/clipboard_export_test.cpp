@@ -75,6 +75,8 @@ TEST_F(ExportTest, AppendJoinsOntoTheOldDocument) {
       {"a block without its zero byte", "{\\rtf1 old}\r\n", false, "{\\rtf1 old" + tail},
       {"a zero byte ends the old document", std::string("{\\rtf1 a}\0{junk}", 15), true, "{\\rtf1 a" + tail},
       {"nothing in the block", "", true, ""},
+      {"a document of ours says it has no fallback bytes", Document(u"old\r\n"), true,
+       RtfHeader + Body(u"old\r\n") + sep + Body(kFlat) + RtfClosing},
   };
   FontSpec.letterBase = 1488;
   for (const auto& r : rows) {
@@ -118,11 +120,14 @@ TEST_F(ExportTest, AppendInTextKeepsTheWholeOldText) {
 TEST_F(ExportTest, CopyThenAppendTwiceIsOneDocument) {
   FontSpec.letterBase = 1488;
   PutTextOnClipboard(u"\u05D0\r\n", 0);
+  size_t first = HeldDocument().size();
   PutTextOnClipboard(u"\u05D1 1\r\n", 1);
+  EXPECT_EQ(TestClipboardBytes(RtfFormat()).size(), first + Body(u"\u05D1 1\r\n").size() + 5 + 53)
+      << "the block's size";
   PutTextOnClipboard(u"{2}\r\n", 1);
   std::string doc = HeldDocument();
-  EXPECT_EQ(doc, RtfHeader + Body(u"\u05D0\r\n") + RtfSeparator + RtfNoFallback + Body(u"\u05D1 1\r\n") +
-                     RtfSeparator + RtfNoFallback + Body(u"{2}\r\n") + RtfClosing);
+  EXPECT_EQ(doc, RtfHeader + Body(u"\u05D0\r\n") + RtfSeparator + Body(u"\u05D1 1\r\n") + RtfSeparator +
+                     Body(u"{2}\r\n") + RtfClosing);
   rtf::Reading back = rtf::Read(doc, 0, false);
   ASSERT_TRUE(back.ok) << back.error;
   EXPECT_EQ(back.text, u"\u05D0\n\n\n\n*  *  *  *  *\n\n\u05D1 1\n\n\n\n*  *  *  *  *\n\n{2}\n\n\n\n");
