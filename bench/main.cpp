@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
   // And with a changed setting to save at exit: one write of the whole file,
   // synced with its folder, whose cost is the disk's; no target.
   reporter.AddCost("BM_Run_ReaderSaving/iterations:40/real_time", "BM_Run_Empty/iterations:40/real_time", 0);
+  // Copy of the largest article, beside fetching and decompressing it.
+  reporter.AddCost("BM_Export_Copy", "BM_Export_Decompress", 0);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return sizesMet ? 0 : 1;

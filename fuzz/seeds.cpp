@@ -22,6 +22,8 @@
 //   ui_resource/ a kind byte, then a bitmap, an icon, a string or an
 //                accelerator table
 //   x11_clipboard/ another program's answers to a fetch (x11_clipboard_fuzz.cpp)
+//   export/      options, an old document and an old text (each after its
+//                length, two bytes, big-endian), and an article
 // Arguments after the book source: folders whose files are book source
 // fixtures, or TARGET=PATH for a file or folder of seeds of one target.
 #include <cstdio>
@@ -308,6 +310,24 @@ int main(int argc, char** argv) {
       written += Write(out / "index_list" / ("stored" + std::to_string(i)), seed.data(), seed.size());
     }
     LocalFree(index);
+  }
+  // export/: some articles under each option, onto nothing, onto an old
+  // document and text, and onto a document that ends without its brace.
+  fs::create_directories(out / "export");
+  const std::string oldDocuments[] = {"", "{\\rtf1\\ansi\\uc1 old\\u1488?\\par}\r\n", "{\\rtf1 open \r\n"};
+  for (int n = FIRST_ARTICLE; n <= LAST_ARTICLE; n += 23) {
+    BYTE* article = FetchStored(n, nullptr);
+    if (article == nullptr) continue;
+    const std::string& old = oldDocuments[n % 3];
+    const char16_t oldText[] = u"old\r\n";
+    std::vector<uint8_t> seed = {static_cast<uint8_t>(n % 8), 0, static_cast<uint8_t>(old.size())};
+    seed.insert(seed.end(), old.begin(), old.end());
+    seed.insert(seed.end(), {0, static_cast<uint8_t>(sizeof oldText)});
+    seed.insert(seed.end(), reinterpret_cast<const uint8_t*>(oldText),
+                reinterpret_cast<const uint8_t*>(oldText) + sizeof oldText);
+    seed.insert(seed.end(), article, article + StoredLength(article));
+    LocalFree(article);
+    written += Write(out / "export" / std::to_string(n), seed.data(), seed.size());
   }
 
   std::ifstream in(argv[2], std::ios::binary);

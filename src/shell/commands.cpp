@@ -257,7 +257,7 @@ int OnCommand(HWND window, UINT command) {
 
     case IDM_COPY:
     case IDM_APPEND:
-      // Copying arrives with its own part of the program.
+      CopyArticleToClipboard(TheView(), command == IDM_APPEND ? 1 : 0);
       return 0;
 
     case IDM_NEXT_ARTICLE:

@@ -118,6 +118,10 @@ int KeyboardHitTest(HWND dialog, int x, int y);
 void PressKey(HWND dialog, int cell);
 void EditTextToSearchString(const WCHAR* editText);
 
+// Copy and Append (copy.cpp): the article of the view onto the clipboard;
+// append 0 replaces the clipboard's contents, 1 appends to them.
+void CopyArticleToClipboard(ArticleView* view, int append);
+
 // The set-up the full-screen dialogs share (dialog_shell.cpp): SHInitDialog
 // with flags, the Done button unless in full-screen mode, where the dialog is
 // stretched to the top of the screen instead.

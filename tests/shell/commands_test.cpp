@@ -18,13 +18,6 @@ int Scrolled(const ArticleView* v, int delta) {
   return next;
 }
 
-// Makes a pane the active one without moving it: a scroll-bar action that
-// steps by nothing.
-void Activate(ArticleView* view) {
-  HWND bar = view == CommentaryView ? CommentaryScrollBar : MainScrollBar;
-  SendMessageW(MainWindow, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(bar));
-}
-
 // Puts both panes at these lines and paints them there.
 void Place(int mainLine, int lowerLine) {
   MainView->topLine = static_cast<WORD>(mainLine);

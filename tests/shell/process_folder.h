@@ -51,18 +51,25 @@ inline std::vector<std::string> RegistryValueNames(const std::string& file) {
   return names;
 }
 
-// Stores a text value in a registry file, as a reader's earlier run left it.
-inline bool StoreRegistryText(const std::string& file, const char16_t* key, const char16_t* name,
-                              const std::u16string& text) {
+// Stores a value in a registry file, as a reader's earlier run left it.
+inline bool StoreRegistryValue(const std::string& file, const char16_t* key, const char16_t* name, DWORD type,
+                               const void* data, DWORD size) {
   PlatformUseRegistryFile(file);
   HKEY k = nullptr;
   bool stored = RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr) ==
                     ERROR_SUCCESS &&
-                RegSetValueExW(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                               static_cast<DWORD>((text.size() + 1) * sizeof(char16_t))) == ERROR_SUCCESS;
+                RegSetValueExW(k, name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
   if (k != nullptr) RegCloseKey(k);
   PlatformUseRegistryFile("");
   return stored;
+}
+inline bool StoreRegistryText(const std::string& file, const char16_t* key, const char16_t* name,
+                              const std::u16string& text) {
+  return StoreRegistryValue(file, key, name, REG_SZ, text.c_str(),
+                            static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
+}
+inline bool StoreRegistryNumber(const std::string& file, const char16_t* key, const char16_t* name, DWORD n) {
+  return StoreRegistryValue(file, key, name, REG_DWORD, &n, sizeof n);
 }
 
 // A text value of a registry file; empty when it holds none.

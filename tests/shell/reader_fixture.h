@@ -193,6 +193,13 @@ class Reader : public MemoryRegistry {
     return same;
   }
 
+  // Makes a pane the active one without moving it: a scroll-bar action that
+  // steps by nothing.
+  static void Activate(ArticleView* view) {
+    HWND bar = view == CommentaryView ? CommentaryScrollBar : MainScrollBar;
+    SendMessageW(MainWindow, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(bar));
+  }
+
   // The scroll bar's position and range.
   static SCROLLINFO BarInfo(HWND bar) {
     SCROLLINFO info{};
