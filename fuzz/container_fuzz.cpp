@@ -10,6 +10,12 @@
 #include "platform/memory.h"
 #include "platform/testing.h"
 
+// A bad stream shows a message box: recorded, never drawn.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  TestRecordMessageBoxesOnly(true);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> resource(data, data + size);  // exact size: overruns are findings
   int error = 0;

@@ -15,8 +15,17 @@
 //   settings/    registry files with each of the reader's values at its
 //                edges and of every wrong type
 //   instance/    the records between processes: each kind of request, a reply
+//   instance_listener/ requests as another process sends them, each after
+//                its length (two bytes, big-endian)
+//   scenario/    every command, and the scenario files given as scenario=PATH
+//   resource_pack/ packs of a few resources of each kind
+//   ui_resource/ a kind byte, then a bitmap, an icon, a string or an
+//                accelerator table
+//   x11_clipboard/ another program's answers to a fetch (x11_clipboard_fuzz.cpp)
 //   export/      options, an old document and an old text (each after its
 //                length, two bytes, big-endian), and an article
+// Arguments after the book source: folders whose files are book source
+// fixtures, or TARGET=PATH for a file or folder of seeds of one target.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,9 +35,12 @@
 
 #include "content/stored.h"
 #include "platform/controls/dialog_template.h"
+#include "platform/gdi/bitmap_resource.h"
 #include "platform/instance/protocol.h"
 #include "platform/memory.h"
 #include "platform/resource.h"
+#include "platform/resource_pack.h"
+#include "platform/window/ui_resources.h"
 #include "tests/platform/menus/menus_fixture.h"
 
 namespace fs = std::filesystem;
@@ -41,6 +53,154 @@ bool Write(const fs::path& path, const void* data, size_t size) {
   std::ofstream out(path, std::ios::binary);
   out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
   return static_cast<bool>(out);
+}
+
+std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+void Append(std::vector<uint8_t>* to, const std::vector<uint8_t>& more) { to->insert(to->end(), more.begin(), more.end()); }
+
+void Put16Big(std::vector<uint8_t>* to, size_t n) {
+  to->push_back(static_cast<uint8_t>(n >> 8));
+  to->push_back(static_cast<uint8_t>(n));
+}
+
+// Each kind of request, those about a window about this one.
+std::vector<instance::Request> EachRequest(uint64_t process, uint64_t window) {
+  std::vector<instance::Request> r(5);
+  r[0].anyClass = r[0].anyTitle = false;
+  r[0].className = r[0].title = u"Lumora";
+  r[1].ask = instance::Ask::kSend;
+  r[1].message = 0x0111;  // WM_COMMAND 119
+  r[1].wParam = 119;
+  r[2].ask = instance::Ask::kForeground;
+  r[3].ask = instance::Ask::kSetForeground;
+  r[4].ask = instance::Ask::kParent;
+  for (size_t i : {1, 3, 4}) {
+    r[i].process = process;
+    r[i].window = window;
+  }
+  return r;
+}
+
+// The UI resource kinds the ui_resource target reads, in its order.
+std::vector<std::vector<uint8_t>> UiResources() {
+  std::string error;
+  std::vector<std::vector<uint8_t>> out(4);
+  IndexedBitmap bitmap;
+  bitmap.width = 17;
+  bitmap.height = 3;
+  bitmap.bitsPixel = 4;
+  bitmap.palette = {0xC0C0C0, 0x000000, 0xFF0000};
+  for (int i = 0; i < bitmap.width * bitmap.height; ++i) bitmap.indices.push_back(static_cast<uint8_t>(i % 3));
+  EncodeBitmapResource(bitmap, &out[0], &error);
+  IconImage icon;
+  icon.width = icon.height = 4;
+  for (int i = 0; i < 16; ++i) icon.pixels.push_back(i % 4 == 0 ? 0 : 0x80FF0000u | static_cast<uint32_t>(i));
+  EncodeIconResource(icon, &out[1], &error);
+  EncodeStringResource(u"Korvel \u05D0\u05D1", &out[2], &error);
+  EncodeAcceleratorTable({{0x01 | 0x08, 'Q', 40005}, {0x01, 0x72, 117}, {0, 'd', 119}}, &out[3], &error);
+  return out;
+}
+
+int WriteMoreSeeds(const fs::path& out) {
+  int written = 0;
+  for (const char* d : {"scenario", "resource_pack", "ui_resource", "x11_clipboard", "instance_listener"})
+    fs::create_directories(out / d);
+
+  const char kCommands[] =
+      "# every command\ntap 1 2\npress 0 0\nmove 32767 5\nrelease 3 4\nkey Ctrl+Alt+F3\nkey vk_next\n"
+      "char a\\sb\\n\ncommand 40006\nidle\nscreenshot out.png\nexpect window Probe|\nexpect window |Title\n"
+      "expect window Lumora\nexpect messagebox Not Found!\nanswer no\nanswer 6\n";
+  written += Write(out / "scenario" / "commands", kCommands, sizeof kCommands - 1);
+
+  std::vector<std::vector<uint8_t>> ui = UiResources();
+  for (size_t kind = 0; kind < ui.size(); ++kind) {
+    std::vector<uint8_t> seed{static_cast<uint8_t>(kind)};
+    Append(&seed, ui[kind]);
+    written += Write(out / "ui_resource" / ("kind" + std::to_string(kind)), seed.data(), seed.size());
+  }
+
+  // Packs: none at all; the UI kinds; a few small stored resources.
+  std::vector<PackResource> resources;
+  const uint16_t kTypes[4] = {2, 3, 6, 9};
+  for (size_t kind = 0; kind < ui.size(); ++kind) resources.push_back({kTypes[kind], 7, ui[kind]});
+  std::vector<std::vector<PackResource>> packs{{}, resources, {}};
+  for (int id : {1001, 1002, 32767}) {
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), RT_RCDATA);
+    if (found == nullptr) continue;
+    const uint8_t* r = static_cast<const uint8_t*>(LoadResource(nullptr, found));
+    DWORD size = std::min<DWORD>(SizeofResource(nullptr, found), 600);
+    packs[2].push_back({10, static_cast<uint16_t>(id), std::vector<uint8_t>(r, r + size)});
+  }
+  for (size_t i = 0; i < packs.size(); ++i) {
+    std::vector<uint8_t> pack;
+    std::string error;
+    if (BuildResourcePack(packs[i], &pack, &error))
+      written += Write(out / "resource_pack" / ("pack" + std::to_string(i)), pack.data(), pack.size());
+  }
+
+  // instance_listener/: window 1 is the main window, 2 a child, 3 the taskbar.
+  std::vector<instance::Request> asks = EachRequest(0, 1);
+  instance::Request childParent = asks[4], toTaskbar = asks[1], pointer = asks[1];
+  childParent.window = 2;
+  toTaskbar.window = 3;
+  toTaskbar.message = 0x0400;
+  pointer.message = 0x000C;  // WM_SETTEXT: a pointer, refused
+  pointer.lParam = 0x1000;
+  asks.insert(asks.end(), {childParent, toTaskbar, pointer});
+  std::vector<uint8_t> all;
+  for (size_t i = 0; i < asks.size(); ++i) {
+    std::vector<uint8_t> record = instance::EncodeRequest(asks[i]), seed;
+    Put16Big(&seed, record.size());
+    Append(&seed, record);
+    Append(&all, seed);
+    written += Write(out / "instance_listener" / ("request" + std::to_string(i)), seed.data(), seed.size());
+  }
+  written += Write(out / "instance_listener" / "all", all.data(), all.size());
+
+  // x11_clipboard/: a property is type, format, "left after", length, data.
+  auto property = [](uint8_t type, uint8_t format, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> p{type, format, 0};
+    Put16Big(&p, data.size());
+    Append(&p, data);
+    return p;
+  };
+  auto atoms = [](std::vector<uint32_t> list) {
+    std::vector<uint8_t> data;
+    for (uint32_t a : list)
+      for (int k = 0; k < 4; ++k) data.push_back(static_cast<uint8_t>(a >> (8 * k)));
+    return data;
+  };
+  // Atom numbers as the target gives them: 100 + the atom's place.
+  std::vector<uint8_t> listed{0, 255};  // TARGETS: data, of a type given in full: XA_ATOM
+  Append(&listed, atoms({4}));
+  listed.push_back(32);
+  listed.push_back(0);
+  std::vector<uint8_t> list = atoms({101, 105, 107, 103});
+  Put16Big(&listed, list.size());
+  Append(&listed, list);
+  std::vector<uint8_t> both = listed;
+  both.push_back(0);  // text/rtf: data
+  Append(&both, property(7, 8, Bytes("{\\rtf1\\ansi hello}")));
+  both.push_back(0);  // UTF8_STRING: data
+  Append(&both, property(5, 8, Bytes("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xff text")));
+  Append(&both, atoms({107, 0x1234, 103, 0x99}));  // a MULTIPLE request
+  written += Write(out / "x11_clipboard" / "both", both.data(), both.size());
+  std::vector<uint8_t> pieces{1, 0};  // TARGETS refused; text/rtf: data
+  Append(&pieces, property(4, 32, atoms({4096})));  // INCR
+  for (const char* piece : {"{\\rtf1 ", "", "pieces}"}) {
+    if (*piece == 0) {
+      pieces.push_back(1);  // a notice without a piece
+      continue;
+    }
+    pieces.push_back(2);
+    Append(&pieces, property(7, 8, Bytes(piece)));
+  }
+  pieces.push_back(2);
+  Append(&pieces, property(7, 8, {}));  // the empty piece ends it
+  pieces.push_back(2);                   // UTF8_STRING: no answer
+  written += Write(out / "x11_clipboard" / "pieces", pieces.data(), pieces.size());
+  return written;
 }
 
 // One registry file per value and form: the value alone in its key, beside
@@ -185,6 +345,23 @@ int main(int argc, char** argv) {
     start = end;
   }
   for (int i = 3; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (size_t eq = arg.find('='); eq != std::string::npos) {
+      fs::path target = out / arg.substr(0, eq), from = arg.substr(eq + 1);
+      fs::create_directories(target);
+      std::vector<fs::path> files;
+      if (fs::is_directory(from)) {
+        for (const auto& entry : fs::directory_iterator(from))
+          if (entry.is_regular_file()) files.push_back(entry.path());
+      } else if (fs::is_regular_file(from)) {
+        files.push_back(from);
+      }
+      for (const fs::path& f : files) {
+        fs::copy_file(f, target / f.filename(), fs::copy_options::overwrite_existing);
+        ++written;
+      }
+      continue;
+    }
     if (!fs::is_directory(argv[i])) continue;
     for (const auto& entry : fs::directory_iterator(argv[i])) {
       if (entry.is_regular_file()) fs::copy_file(entry.path(), out / "book_source" / entry.path().filename(),
@@ -249,23 +426,14 @@ int main(int argc, char** argv) {
   written += Write(out / "registry" / "file", kRegistry, sizeof kRegistry - 1);
   written += WriteSettingsSeeds(out / "settings");
   fs::create_directories(out / "instance");
-  std::vector<instance::Request> requests(5);
-  requests[0].anyClass = requests[0].anyTitle = false;
-  requests[0].className = requests[0].title = u"Lumora";
-  requests[1].ask = instance::Ask::kSend;
-  requests[1].process = 0x0123456789ABCDEF;
-  requests[1].window = 0x40000;
-  requests[1].message = 0x0111;
-  requests[1].wParam = 119;
-  requests[2].ask = instance::Ask::kForeground;
-  requests[3].ask = instance::Ask::kSetForeground;
-  requests[4].ask = instance::Ask::kParent;
+  std::vector<instance::Request> requests = EachRequest(0x0123456789ABCDEF, 0x40000);
   for (size_t i = 0; i < requests.size(); ++i) {
     std::vector<uint8_t> bytes = instance::EncodeRequest(requests[i]);
     written += Write(out / "instance" / ("request" + std::to_string(i)), bytes.data(), bytes.size());
   }
   std::vector<uint8_t> reply = instance::EncodeReply(instance::Reply{instance::Answer::kResult, 1, 4119});
   written += Write(out / "instance" / "reply", reply.data(), reply.size());
+  written += WriteMoreSeeds(out);
   std::printf("fuzz_seeds: %d seeds in %s\n", written, out.c_str());
   return written > 0 ? 0 : 1;
 }

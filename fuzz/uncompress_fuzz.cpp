@@ -10,6 +10,12 @@
 #include "platform/memory.h"
 #include "platform/testing.h"
 
+// A bad stream shows a message box: recorded, never drawn.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  TestRecordMessageBoxesOnly(true);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   unsigned expanded = static_cast<unsigned>(data[0] << 8 | data[1]);

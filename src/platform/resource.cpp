@@ -2,13 +2,15 @@
 // (or one a test chose instead), under any packs laid over it at start.
 #include <cstdio>
 #include <map>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/options.h"
+#include "platform/regular_file.h"
 #include "platform/resource.h"
 #include "platform/resource_pack.h"
+#include "platform/resource_store.h"
 #include "platform/testing.h"
 
 struct HRSRC__ {
@@ -30,6 +32,8 @@ extern "C" __attribute__((weak)) const uint8_t* EmbeddedResourcePack(size_t* siz
 namespace {
 
 HINSTANCE__ g_module;
+uint64_t g_generation = 0;
+constexpr size_t kMaxPackBytes = size_t{1} << 30;
 
 // A pack read from a file or made at start, kept for the whole run: the
 // handles of its resources point into it.
@@ -70,6 +74,7 @@ bool UsePack(std::vector<uint8_t> bytes, std::string* error) {
   store.view = view;
   store.layers.clear();
   store.found.clear();
+  ++g_generation;
   return true;
 }
 
@@ -84,20 +89,13 @@ bool LayPack(std::vector<uint8_t> bytes, std::string* error) {
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    *error = "cannot open " + path;
+  std::string read, why;
+  bool opened = false;
+  if (!ReadRegularFile(path, kMaxPackBytes, &read, &why, &opened)) {
+    *error = (opened ? "cannot read " : "cannot open ") + path + ": " + why;
     return false;
   }
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes->insert(bytes->end(), chunk, chunk + n);
-  bool readError = std::ferror(f) != 0;
-  std::fclose(f);
-  if (readError) {
-    *error = "cannot read " + path;
-    return false;
-  }
+  bytes->assign(read.begin(), read.end());
   return true;
 }
 
@@ -129,8 +127,11 @@ void PlatformUseEmbeddedResources() {
   store.owned.clear();
   store.layers.clear();
   store.found.clear();
+  ++g_generation;
   TheStore();
 }
+
+uint64_t ResourcePackGeneration() { return g_generation; }
 
 bool TestUseResources(std::vector<PackResource> resources) {
   std::vector<uint8_t> pack;

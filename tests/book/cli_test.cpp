@@ -1,5 +1,7 @@
 // lumora-book's command line: usage errors, the error report, what it
 // writes and what it leaves alone, and the dump that gives the source back.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -114,6 +116,38 @@ TEST(bookCli, UnreadableBookIsStatusOne) {
     CliRun run = Compiler({"--check", booktest::DataPath(name)});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find(*name ? "cannot open" : "cannot read"), std::string::npos) << run.err;
+  }
+}
+
+// The book is read only from a regular file, and only a regular file (or
+// nothing) is replaced by an output: never a device, a pipe or a folder.
+TEST(bookCli, ReadsAndReplacesOnlyRegularFiles) {
+  TempDir dir;
+  std::string fifo = dir.File("pipe"), folder = dir.File("folder");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(fs::create_directory(folder));
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Row rows[] = {
+      {"a pipe to read", {"--check", fifo}, "lumora-book: cannot read " + fifo + ": it is not a regular file\n"},
+      {"a device to read", {"--check", "/dev/zero"}, "lumora-book: cannot read /dev/zero: it is not a regular file\n"},
+      {"a folder to read", {"--check", folder}, "lumora-book: cannot read " + folder + ": it is a folder\n"},
+      {"a pipe to replace", {kSmall, "--pack", fifo},
+       "lumora-book: " + fifo + " exists and is not a regular file; nothing written\n"},
+      {"a folder to replace", {kSmall, "--pack", dir.File("book.pack"), "--source", folder},
+       "lumora-book: " + folder + " exists and is not a regular file; nothing written\n"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    CliRun run = Compiler(r.args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, r.err);
+    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder", "pipe"}));
   }
 }
 

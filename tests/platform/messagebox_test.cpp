@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/backend/testing.h"
 #include "platform/dialogs.h"
 #include "platform/testing.h"
 
@@ -47,5 +48,21 @@ TEST(MessageBox, WithoutInputTheBoxIsCancelled) {
   ASSERT_EQ(TestMessageBoxes().size(), std::size(cases) + 1);
   EXPECT_EQ(TestMessageBoxes()[1].flags, static_cast<UINT>(MB_OKCANCEL));
   EXPECT_TRUE(TestMessageBoxes().back().text.empty());
+  TestClearMessageBoxes();
+}
+
+// For fuzz targets: boxes are recorded and answered as above, but no window
+// is made, nothing painted and no loop run.
+TEST(MessageBox, RecordedOnlyTheBoxNeverAppears) {
+  TestClearMessageBoxes();
+  TestRecordMessageBoxesOnly(true);
+  uint64_t presents = TestPresentCount();
+  TestQueueMessageBoxAnswer(IDRETRY);
+  EXPECT_EQ(MessageBoxW(nullptr, u"Again?", u"Q", MB_RETRYCANCEL), IDRETRY);
+  EXPECT_EQ(MessageBoxW(nullptr, u"UnCompress() buffer error!", nullptr, MB_OK), IDOK);
+  EXPECT_EQ(MessageBoxW(nullptr, u"Sure?", nullptr, MB_YESNO), IDNO);
+  TestRecordMessageBoxesOnly(false);
+  EXPECT_EQ(TestMessageBoxes().size(), 3u);
+  EXPECT_EQ(TestPresentCount(), presents) << "nothing was drawn";
   TestClearMessageBoxes();
 }

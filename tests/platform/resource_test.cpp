@@ -132,9 +132,18 @@ TEST_F(Resources, DamagedPacksAreRefusedAndTheOldOneStays) {
 }
 
 TEST_F(Resources, PackFileOptionReportsWhatIsWrong) {
+  // Nothing but a regular file is read: /dev/zero would never end.
+  const std::pair<const char*, const char*> refused[] = {
+      {"/nonexistent/book.pack", "cannot open /nonexistent/book.pack: No such file or directory"},
+      {"/dev/zero", "cannot read /dev/zero: it is not a regular file"},
+      {"/", "cannot read /: it is a folder"},
+  };
   std::string error;
-  EXPECT_FALSE(PlatformUseResourcePackFile("/nonexistent/book.pack", &error));
-  EXPECT_NE(error.find("/nonexistent/book.pack"), std::string::npos);
+  for (const auto& [file, why] : refused) {
+    SCOPED_TRACE(file);
+    EXPECT_FALSE(PlatformUseResourcePackFile(file, &error));
+    EXPECT_EQ(error, why);
+  }
 
   std::string path = ::testing::TempDir() + "lumora-resource-test.pack";
   std::vector<uint8_t> pack = Pack({{10, 7, {42}}});

@@ -432,12 +432,8 @@ TEST_F(DesktopTest, HebrewTypedIntoTheSearchDialogFindsItsWord) {
     });
   }
   ASSERT_FALSE(word.empty());
-  std::string typed;  // UTF-8, reading order
-  for (auto it = word.rbegin(); it != word.rend(); ++it) {
-    unsigned u = 0x05D0 + (*it - 'a');
-    typed += static_cast<char>(0xC0 | (u >> 6));
-    typed += static_cast<char>(0x80 | (u & 0x3F));
-  }
+  std::vector<unsigned long> typed;  // reading order
+  for (auto it = word.rbegin(); it != word.rend(); ++it) typed.push_back(0x05D0 + static_cast<unsigned long>(*it - 'a'));
   POINT keyboard = KeyboardOnScreen();
   ASSERT_GE(keyboard.x, 0);
 
@@ -461,9 +457,11 @@ TEST_F(DesktopTest, HebrewTypedIntoTheSearchDialogFindsItsWord) {
   ASSERT_TRUE(Xdotool({"key", "--delay", "30", "alt+F3"}));
   for (int i = 0; i < 500 && !keyboardShown(); ++i) usleep(20000);
   ASSERT_TRUE(keyboardShown()) << "the search dialog did not open";
-  // xdotool lends a spare key to each letter and takes it back: slow enough
-  // that the reader reads the keymap before it changes again.
-  EXPECT_TRUE(Xdotool({"type", "--delay", "150", typed}));
+  // The letters from keys that carry them, as a Hebrew layout's do.
+  std::vector<std::string> keys = KeysTyping(typed);
+  ASSERT_EQ(keys.size(), typed.size());
+  keys.insert(keys.begin(), {"key", "--delay", "30"});
+  EXPECT_TRUE(Xdotool(keys));
   EXPECT_TRUE(Xdotool({"key", "--delay", "30", "Return"}));
   for (int i = 0; i < 500 && keyboardShown(); ++i) usleep(20000);
   EXPECT_FALSE(keyboardShown()) << "the dialog stayed: nothing was found";

@@ -238,7 +238,8 @@ TEST_F(ReaderProcess, AStartBesideTheSocketOfAKilledReaderRunsNormally) {
   EXPECT_EQ(FinishProgram(StartReader(registry), kHangGuardSeconds), 0);
   EXPECT_EQ(Stored(registry, SETTINGS_KEY, u"Lesson"), std::make_pair(static_cast<DWORD>(REG_DWORD), Number(1)))
       << "the start did not run to its settings";
-  EXPECT_TRUE(fs::is_empty(folder_.Sockets())) << "the stale socket, or the new one, is left";
+  for (const fs::directory_entry& e : fs::directory_iterator(folder_.Sockets()))
+    EXPECT_NE(e.path().extension(), ".sock") << "the stale socket, or the new one, is left";
 }
 
 bool TaskbarShown() { return IsWindowVisible(FindWindowW(u"HHTaskBar", u"")) != FALSE; }

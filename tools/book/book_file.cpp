@@ -1,34 +1,20 @@
 #include "tools/book/book_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
+#include "platform/regular_file.h"
 #include "shell/resource_ids.h"
 #include "tools/book/book_source.h"
 
 namespace book {
 namespace {
 
+constexpr size_t kMaxBookBytes = size_t{256} << 20;
+
 bool ReadFile(const std::string& path, std::string* contents, std::string* error) {
-  // stdio rather than streams: a directory or a read error is a failed read
-  // here, not an exception.
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    *error = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) contents->append(chunk, n);
-  bool failed = std::ferror(f) != 0;
-  int saved = errno;
-  std::fclose(f);
-  if (failed) {
-    *error = "cannot read " + path + ": " + std::strerror(saved);
-    return false;
-  }
-  return true;
+  std::string why;
+  bool opened = false;
+  if (ReadRegularFile(path, kMaxBookBytes, contents, &why, &opened)) return true;
+  *error = (opened ? "cannot read " : "cannot open ") + path + ": " + why;
+  return false;
 }
 
 void Report(const std::string& file, const std::vector<Diagnostic>& diagnostics, std::ostream& err) {

@@ -76,7 +76,22 @@ std::string EmbeddingSource(const std::vector<uint8_t>& pack, std::string_view b
   return out;
 }
 
+bool OutputPathsReplaceable(const std::vector<std::string>& paths, std::string* error) {
+  // The rename would put a file in place of a device, a pipe or a folder.
+  for (const std::string& path : paths) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      *error = path + " exists and is not a regular file; nothing written";
+      return false;
+    }
+  }
+  return true;
+}
+
 bool WriteOutputFiles(const std::vector<OutputFile>& files, std::string* error) {
+  std::vector<std::string> paths;
+  for (const OutputFile& f : files) paths.push_back(f.path);
+  if (!OutputPathsReplaceable(paths, error)) return false;
   std::vector<std::string> temporaries;
   for (const OutputFile& f : files) {
     std::string name = f.path + ".tmp.XXXXXX";

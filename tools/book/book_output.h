@@ -18,6 +18,9 @@ struct OutputFile {
 
 // Writes each file to a temporary file beside it and renames them into
 // place only once all are written, so a failure leaves every path as it was.
+// A path that exists and is not a regular file is refused.
 bool WriteOutputFiles(const std::vector<OutputFile>& files, std::string* error);
+// Whether each path is absent or a regular file, which the writing may replace.
+bool OutputPathsReplaceable(const std::vector<std::string>& paths, std::string* error);
 
 }  // namespace book

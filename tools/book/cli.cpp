@@ -151,10 +151,17 @@ int RunBookCompiler(const std::vector<std::string>& args, std::ostream& out, std
     return 0;
   }
 
+  std::string error;
+  std::vector<std::string> outputs;
+  for (const std::string* o : {&options.pack, &options.source})
+    if (!o->empty()) outputs.push_back(*o);
+  if (!book::OutputPathsReplaceable(outputs, &error)) {
+    err << "lumora-book: " << error << '\n';
+    return 1;
+  }
   book::CompiledBook compiled;
   std::vector<uint8_t> pack;
   if (!book::CompileBookFile(options.book, "lumora-book", true, false, &compiled, &pack, err)) return 1;
-  std::string error;
   if (options.stats) PrintStats(compiled, pack.size(), out);
   if (options.dump) {
     const book::CompiledItem* item = book::FindItem(compiled, *options.dump);

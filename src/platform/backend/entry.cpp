@@ -169,7 +169,14 @@ int PlatformMain(int argc, char** argv, WinMainProc winMain) {
   }
   if (!open && !UseBackend(backend.empty() ? "headless" : backend, &error)) return Usage(program, error);
   win::EnsureStarted();
-  StartInstanceLayer();  // without it the program runs as if alone
+  // Without the layer the program runs as if alone: two copies would then
+  // share one registry file, so the user hears of it.
+  std::string why;
+  if (!StartInstanceLayer(&why))
+    std::fprintf(stderr, "%s: %s; not looking for another running copy\n", program,
+                 why.empty() ? "cannot listen for other copies" : why.c_str());
+  else if (!why.empty())
+    std::fprintf(stderr, "%s: %s\n", program, why.c_str());
 
   int code = winMain(GetModuleHandleW(nullptr), nullptr, commandLine.data(), SW_SHOW);
   // What the run left to save (the window's place, settings saved at the

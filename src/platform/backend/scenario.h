@@ -25,8 +25,10 @@
 // \t a tab, \s a space and \\ a backslash. Coordinates are 0 to 32767.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/types.h"
@@ -54,11 +56,23 @@ struct Scenario {
   std::vector<ScenarioCommand> commands;
 };
 
-// Parses the whole text; every bad line adds "file:line: message" to errors.
+// Parsing stops after this many bad lines.
+constexpr size_t kScenarioMaxErrors = 20;
+// A scenario file is read whole; a larger one is refused.
+constexpr size_t kScenarioMaxBytes = size_t{64} << 20;
+
+// Parses the whole text; every bad line adds "file:line: message" to errors,
+// up to kScenarioMaxErrors of them and a last one that says parsing stopped.
 // True when there were none.
 bool ParseScenario(const std::string& text, const std::string& file, Scenario* scenario,
                    std::vector<std::string>* errors);
+// Only a regular file is read: a folder, a device or a pipe is refused.
 bool LoadScenarioFile(const std::string& path, Scenario* scenario, std::vector<std::string>* errors);
+
+// Text from a scenario as a message shows it on a terminal: control
+// characters and bytes that are not UTF-8 as \xNN, at most `most`
+// characters, a longer text cut with "...".
+std::string ScenarioShown(std::string_view text, size_t most = 40);
 
 // A key name as the scenario writes it ("Ctrl+F", "VK_NEXT"); false when unknown.
 bool ParseKeyName(const std::string& name, UINT* key, std::vector<UINT>* modifiers);

@@ -16,46 +16,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include "platform/clipboard.h"
+#include "platform/backend/x11_clipboard_data.h"
 #include "platform/clipboard_bridge.h"
-#include "platform/window/utf8.h"
 
 namespace {
 
+using namespace x11clip;
 using Clock = std::chrono::steady_clock;
-using Bytes = std::vector<uint8_t>;
-using Offers = std::map<Atom, Bytes>;  // target → bytes
 
-// An owner that has not answered by then is taken to be gone.
+// An owner that has not answered by then is taken to be gone; a whole fetch,
+// incremental transfers included, ends by kFetchTime however the pieces come.
 constexpr auto kAnswerTime = std::chrono::milliseconds(1000);
+constexpr auto kFetchTime = std::chrono::milliseconds(5000);
 constexpr auto kManagerTime = std::chrono::milliseconds(2000);
-constexpr size_t kMaxBytes = size_t{64} << 20;
-const char16_t kRtfName[] = u"Rich Text Format";
-
-enum AtomId {
-  kClipboard,
-  kTargets,
-  kTimestamp,
-  kMultiple,
-  kIncr,
-  kUtf8,
-  kTextPlainUtf8,
-  kTextRtf,
-  kApplicationRtf,
-  kManager,
-  kSaveTargets,
-  kTransfer,
-  kClock,
-  kAtomCount
-};
-const char* const kAtomNames[kAtomCount] = {
-    "CLIPBOARD",       "TARGETS",           "TIMESTAMP",    "MULTIPLE",          "INCR",
-    "UTF8_STRING",     "text/plain;charset=utf-8",          "text/rtf",          "application/rtf",
-    "CLIPBOARD_MANAGER", "SAVE_TARGETS",    "_LUMORA_TRANSFER", "_LUMORA_CLOCK"};
 
 // The thread's alone while it runs.
 struct Connection {
@@ -74,6 +52,8 @@ struct Shared {
   std::condition_variable answered;
   bool publish = false;
   Offers offers;
+  uint64_t publications = 0;  // asked for so far
+  uint64_t owned = 0;         // the last one the selection holds
   bool fetch = false;
   bool fetched = false;
   bool fetchedOwn = false;
@@ -86,7 +66,6 @@ struct Bridge {
   Shared shared;
   std::thread thread;
   int wakePipe[2] = {-1, -1};
-  XErrorHandler previousHandler = nullptr;
   bool running = false;
 };
 
@@ -95,15 +74,19 @@ Bridge& TheBridge() {
   return *b;
 }
 
-// A requestor that went away while we answered is no reason to stop; nor
-// is any window that went away before an event sent to it arrived, on
-// whichever connection of the process sent it.
-int IgnoreOwnErrors(Display* display, XErrorEvent* error) {
-  constexpr unsigned char kSendEvent = 25;  // the protocol's request number; its header clashes with ours
-  Bridge& b = TheBridge();
-  if (display == b.connection.display) return 0;
-  if (error->error_code == BadWindow && error->request_code == kSendEvent) return 0;
-  return b.previousHandler != nullptr ? b.previousHandler(display, error) : 0;
+// The process's X error handler, from before SDL opens its connections to
+// the end: errors on the clipboard's own connection (a requestor that went
+// away while we answered) are no reason to stop, nor is a window that went
+// away before a request about it arrived, on whichever connection: SDL's
+// wake-up events, sent from another thread on a connection of their own,
+// meet the window it has just destroyed at exit. Other errors go to the
+// handler that was there before.
+XErrorHandler g_previousHandler = nullptr;
+
+int IgnoreWindowsGone(Display* display, XErrorEvent* error) {
+  if (display == TheBridge().connection.display) return 0;
+  if (error->error_code == BadWindow) return 0;
+  return g_previousHandler != nullptr ? g_previousHandler(display, error) : 0;
 }
 
 void Poke() {
@@ -127,8 +110,7 @@ Bool Matches(Display*, XEvent* e, XPointer arg) {
 }
 
 // Other events stay queued for the thread's loop.
-bool WaitFor(Connection& c, Want want, XEvent* out) {
-  Clock::time_point deadline = Clock::now() + kAnswerTime;
+bool WaitFor(Connection& c, Want want, XEvent* out, Clock::time_point deadline) {
   for (;;) {
     if (XCheckIfEvent(c.display, out, Matches, reinterpret_cast<XPointer>(&want))) return true;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -138,12 +120,7 @@ bool WaitFor(Connection& c, Want want, XEvent* out) {
   }
 }
 
-struct Property {
-  Atom type = None;
-  int format = 0;
-  unsigned long items = 0;
-  Bytes bytes;  // format 32 items come as longs, as Xlib hands them out
-};
+bool WaitFor(Connection& c, Want want, XEvent* out) { return WaitFor(c, want, out, Clock::now() + kAnswerTime); }
 
 // Reads and deletes one of our window's properties; false when it does not
 // exist or is too large.
@@ -155,85 +132,42 @@ bool ReadProperty(Connection& c, Atom property, Property* out) {
   if (XGetWindowProperty(c.display, c.window, property, 0, kMaxBytes / 4, True, AnyPropertyType, &type, &format,
                          &items, &after, &data) != Success)
     return false;
-  bool ok = type != None && after == 0;
-  if (ok) {
-    size_t unit = format == 32 ? sizeof(long) : format == 16 ? sizeof(short) : 1;
-    out->type = type;
-    out->format = format;
-    out->items = items;
-    out->bytes.assign(data, data + items * unit);
-  } else if (type != None) {
-    XDeleteProperty(c.display, c.window, property);
-  }
+  bool ok = TakeProperty(type, format, items, after, data, out);
+  if (!ok && type != None) XDeleteProperty(c.display, c.window, property);
   if (data != nullptr) XFree(data);
   return ok;
 }
 
-// The owner sends the data in pieces, each after we deleted the last; an
-// empty piece ends it. A notice for a piece we already took finds nothing.
-bool ReadIncrementally(Connection& c, Property* out) {
-  Atom transfer = c.atoms[kTransfer];
-  Bytes all;
-  for (;;) {
+// The clipboard's owner, through the server, for one fetch.
+Owner OwnerOn(Connection& c) {
+  Clock::time_point ends = Clock::now() + kFetchTime;
+  auto deadline = [ends] { return std::min(ends, Clock::now() + kAnswerTime); };
+  Owner owner;
+  owner.convert = [&c, deadline](Atom target, Property* out) {
+    Atom transfer = c.atoms[kTransfer];
+    XDeleteProperty(c.display, c.window, transfer);
+    XConvertSelection(c.display, c.atoms[kClipboard], target, transfer, c.window, CurrentTime);
     XEvent e;
-    if (!WaitFor(c, {c.window, PropertyNotify, transfer, None}, &e)) return false;
-    Property piece;
-    if (!ReadProperty(c, transfer, &piece)) continue;
-    if (piece.bytes.empty()) {
-      out->type = piece.type;
-      out->format = piece.format;
-      out->items = all.size();
-      out->bytes = std::move(all);
-      return true;
-    }
-    if (all.size() + piece.bytes.size() > kMaxBytes) return false;
-    all.insert(all.end(), piece.bytes.begin(), piece.bytes.end());
-  }
+    if (!WaitFor(c, {c.window, SelectionNotify, c.atoms[kClipboard], target}, &e, deadline())) return Answer::kSilent;
+    if (e.xselection.property == None || !ReadProperty(c, transfer, out)) return Answer::kRefused;
+    return Answer::kData;
+  };
+  // An owner that keeps sending is stopped by the clock, not by a wait.
+  owner.nextPiece = [&c, deadline, ends](Property* piece) {
+    XEvent e;
+    if (Clock::now() >= ends) return Piece::kTimeout;
+    if (!WaitFor(c, {c.window, PropertyNotify, c.atoms[kTransfer], None}, &e, deadline())) return Piece::kTimeout;
+    return ReadProperty(c, c.atoms[kTransfer], piece) ? Piece::kData : Piece::kNothing;
+  };
+  return owner;
 }
 
-enum class Answer { kData, kRefused, kSilent };
-
-Answer Convert(Connection& c, Atom target, Property* out) {
-  Atom transfer = c.atoms[kTransfer];
-  XDeleteProperty(c.display, c.window, transfer);
-  XConvertSelection(c.display, c.atoms[kClipboard], target, transfer, c.window, CurrentTime);
-  XEvent e;
-  if (!WaitFor(c, {c.window, SelectionNotify, c.atoms[kClipboard], target}, &e)) return Answer::kSilent;
-  if (e.xselection.property == None || !ReadProperty(c, transfer, out)) return Answer::kRefused;
-  if (out->type != c.atoms[kIncr]) return Answer::kData;
-  return ReadIncrementally(c, out) ? Answer::kData : Answer::kRefused;
-}
-
-// What another program holds, keyed by the first target of each kind
-// (text/rtf for RTF, UTF8_STRING for text); *own when it is ours.
-Offers FetchOffers(Connection& c, bool* own) {
-  Offers got;
+// What another program holds; *own when it is ours.
+Offers FetchFromOwner(Connection& c, bool* own) {
   Window owner = XGetSelectionOwner(c.display, c.atoms[kClipboard]);
   *own = owner == c.window;
-  if (owner == None || *own) return got;
-  Property targets;
-  Answer listed = Convert(c, c.atoms[kTargets], &targets);
-  if (listed == Answer::kSilent) return got;
-  std::vector<Atom> offered;
-  if (listed == Answer::kData && targets.format == 32) {
-    const long* a = reinterpret_cast<const long*>(targets.bytes.data());
-    for (unsigned long i = 0; i < targets.items; ++i) offered.push_back(static_cast<Atom>(a[i]));
-  }
-  auto has = [&](Atom a) { return offered.empty() || std::find(offered.begin(), offered.end(), a) != offered.end(); };
-  const AtomId kinds[2][2] = {{kTextRtf, kApplicationRtf}, {kUtf8, kTextPlainUtf8}};
-  for (const auto& kind : kinds) {
-    for (AtomId id : kind) {
-      Property p;
-      if (!has(c.atoms[id])) continue;
-      Answer a = Convert(c, c.atoms[id], &p);
-      if (a == Answer::kSilent) return got;
-      if (a == Answer::kData && p.format == 8) {
-        got[c.atoms[kind[0]]] = std::move(p.bytes);
-        break;
-      }
-    }
-  }
-  return got;
+  if (owner == None || *own) return {};
+  return FetchOffers(c.atoms, OwnerOn(c));
 }
 
 size_t MaxPropertyBytes(Display* d) {
@@ -276,16 +210,10 @@ bool PutMultiple(Connection& c, Window requestor, Atom property) {
   if (XGetWindowProperty(c.display, requestor, property, 0, 1 << 16, False, AnyPropertyType, &type, &format, &items,
                          &after, &data) != Success)
     return false;
-  bool ok = data != nullptr && format == 32 && items > 0 && items % 2 == 0;
-  if (ok) {
-    long* pairs = reinterpret_cast<long*>(data);
-    for (unsigned long i = 0; i + 1 < items; i += 2) {
-      Atom target = static_cast<Atom>(pairs[i]);
-      if (target == c.atoms[kMultiple] || !Put(c, requestor, target, static_cast<Atom>(pairs[i + 1])))
-        pairs[i] = None;
-    }
-    XChangeProperty(c.display, requestor, property, type, 32, PropModeReplace, data, static_cast<int>(items));
-  }
+  long* pairs = reinterpret_cast<long*>(data);
+  bool ok = AnswerMultiple(format, items, pairs, c.atoms[kMultiple],
+                           [&](Atom target, Atom where) { return Put(c, requestor, target, where); });
+  if (ok) XChangeProperty(c.display, requestor, property, type, 32, PropModeReplace, data, static_cast<int>(items));
   if (data != nullptr) XFree(data);
   return ok;
 }
@@ -365,21 +293,26 @@ void Run() {
     }
     bool stop = false, publish = false, fetch = false;
     Offers offers;
+    uint64_t publication = 0;
     {
       std::lock_guard<std::mutex> lock(s.mutex);
       stop = s.stop;
       publish = s.publish;
       fetch = s.fetch;
       if (publish) offers = std::move(s.offers);
+      publication = s.publications;
       s.publish = s.fetch = false;
     }
     if (publish) {
       c.offers = std::move(offers);
       Own(c);
+      std::lock_guard<std::mutex> lock(s.mutex);
+      s.owned = publication;
+      s.answered.notify_all();
     }
     if (fetch) {
       bool own = false;
-      Offers got = FetchOffers(c, &own);
+      Offers got = FetchFromOwner(c, &own);
       std::lock_guard<std::mutex> lock(s.mutex);
       s.result = std::move(got);
       s.fetchedOwn = own;
@@ -399,68 +332,19 @@ void Run() {
   }
 }
 
-// Decodes leniently: a malformed sequence becomes U+FFFD; a NUL ends the text.
-std::u16string FromUtf8(const Bytes& in) {
-  std::u16string out;
-  size_t i = 0, n = in.size();
-  while (i < n && in[i] != 0) {
-    uint8_t b = in[i];
-    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-    uint32_t cp = extra == 0 ? b : extra == 1 ? b & 0x1F : extra == 2 ? b & 0x0F : b & 0x07;
-    bool good = extra >= 0 && i + static_cast<size_t>(extra) < n;
-    for (int k = 1; good && k <= extra; ++k) {
-      uint8_t t = in[i + static_cast<size_t>(k)];
-      good = (t & 0xC0) == 0x80;
-      cp = (cp << 6) | (t & 0x3F);
-    }
-    static const uint32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
-    good = good && cp >= kLeast[extra] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-    if (!good) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    i += static_cast<size_t>(extra) + 1;
-    if (cp >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-  }
-  return out;
-}
-
-Bytes UpToNul(const Bytes& in) { return Bytes(in.begin(), std::find(in.begin(), in.end(), uint8_t{0})); }
-
-bool IsRtf(UINT format) { return format >= 0xC000 && ClipboardFormatName(format) == kRtfName; }
-
-Offers OffersOf(const std::map<UINT, Bytes>& formats, const Atom* atoms) {
-  Offers offers;
-  for (const auto& [format, bytes] : formats) {
-    if (format == CF_UNICODETEXT) {
-      std::u16string text(bytes.size() / 2, u'\0');
-      if (!text.empty()) std::memcpy(text.data(), bytes.data(), text.size() * 2);
-      text.resize(std::min(text.size(), text.find(u'\0')));
-      std::string utf8 = Utf16ToUtf8(text);
-      offers[atoms[kUtf8]] = offers[atoms[kTextPlainUtf8]] = Bytes(utf8.begin(), utf8.end());
-    } else if (IsRtf(format)) {
-      offers[atoms[kTextRtf]] = offers[atoms[kApplicationRtf]] = UpToNul(bytes);
-    }
-  }
-  return offers;
-}
-
+// Returns once the selection holds the new data (or the server took too
+// long): another program that pastes right after the copy gets it.
 void Publish(const std::map<UINT, Bytes>& formats) {
   Bridge& b = TheBridge();
+  Shared& s = b.shared;
   if (!b.running) return;
   Offers offers = OffersOf(formats, b.connection.atoms);
-  {
-    std::lock_guard<std::mutex> lock(b.shared.mutex);
-    b.shared.offers = std::move(offers);
-    b.shared.publish = true;
-  }
+  std::unique_lock<std::mutex> lock(s.mutex);
+  s.offers = std::move(offers);
+  s.publish = true;
+  uint64_t publication = ++s.publications;
   Poke();
+  s.answered.wait_for(lock, 2 * kAnswerTime, [&s, publication] { return s.owned >= publication; });
 }
 
 bool Fetch(std::map<UINT, Bytes>* formats) {
@@ -477,20 +361,7 @@ bool Fetch(std::map<UINT, Bytes>* formats) {
     if (s.fetchedOwn) return false;
     got = std::move(s.result);
   }
-  const Atom* atoms = b.connection.atoms;
-  formats->clear();
-  if (auto it = got.find(atoms[kTextRtf]); it != got.end()) {
-    Bytes rtf = UpToNul(it->second);
-    rtf.push_back(0);
-    UINT format = RegisterClipboardFormatW(kRtfName);
-    if (format != 0) (*formats)[format] = std::move(rtf);
-  }
-  if (auto it = got.find(atoms[kUtf8]); it != got.end()) {
-    std::u16string text = FromUtf8(it->second);
-    Bytes units((text.size() + 1) * 2, 0);
-    if (!text.empty()) std::memcpy(units.data(), text.data(), text.size() * 2);
-    (*formats)[CF_UNICODETEXT] = std::move(units);
-  }
+  *formats = FormatsOf(got, b.connection.atoms);
   return true;
 }
 
@@ -521,9 +392,9 @@ bool X11ClipboardStart(std::string* error) {
   c.window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
   XSelectInput(d, c.window, PropertyChangeMask);
   XFlush(d);
-  b.previousHandler = XSetErrorHandler(IgnoreOwnErrors);
   Shared& s = b.shared;
   s.publish = s.fetch = s.fetched = s.fetchedOwn = s.stop = false;
+  s.publications = s.owned = 0;
   s.offers.clear();
   s.result.clear();
   b.running = true;
@@ -544,8 +415,6 @@ void X11ClipboardStop() {
   XDestroyWindow(c.display, c.window);
   XSync(c.display, False);
   XCloseDisplay(c.display);
-  XErrorHandler current = XSetErrorHandler(b.previousHandler);
-  if (current != IgnoreOwnErrors) XSetErrorHandler(current);
   c = Connection{};
   close(b.wakePipe[0]);
   close(b.wakePipe[1]);
@@ -553,7 +422,14 @@ void X11ClipboardStop() {
   b.running = false;
 }
 
-void X11PrepareForThreads() { XInitThreads(); }
+void X11PrepareForThreads() {
+  static bool prepared = [] {
+    XInitThreads();
+    g_previousHandler = XSetErrorHandler(IgnoreWindowsGone);
+    return true;
+  }();
+  (void)prepared;
+}
 
 const ClipboardBridge& X11ClipboardBridge() {
   static const ClipboardBridge bridge{Publish, Fetch};

@@ -12,7 +12,9 @@ struct ClipboardBridge;
 // clipboard in the process.
 bool X11ClipboardStart(std::string* error);
 // Called before anything else in the process uses Xlib (SDL included): the
-// clipboard's thread talks to the X server beside the window's.
+// clipboard's thread talks to the X server beside the window's; and an X
+// error about a window that went away must not end the program, which is
+// Xlib's way with errors.
 void X11PrepareForThreads();
 // Offers what the program holds to a clipboard manager, if one runs, then
 // closes the connection.

@@ -79,6 +79,10 @@ bool DecodeBitmapResource(const uint8_t* data, size_t size, IndexedBitmap* b, st
   }
   int width = Get16(data + 4), height = Get16(data + 6), bits = Get16(data + 8);
   if (!ValidShape(width, height, bits, error)) return false;
+  if (Get16(data + 10) != 0) {
+    *error = "bitmap resource has a reserved field that is not 0";
+    return false;
+  }
   size_t colours = size_t{1} << bits;
   size_t rowBytes = RowBytes(width, bits);
   if (size != kHeader + 3 * colours + rowBytes * height) {
@@ -95,7 +99,14 @@ bool DecodeBitmapResource(const uint8_t* data, size_t size, IndexedBitmap* b, st
     b->palette[i] = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
   b->indices.resize(static_cast<size_t>(width) * height);
   unsigned mask = (1u << bits) - 1;
+  // What the last pixel of a row leaves of its byte is 0: one bitmap, one
+  // way to store it.
+  unsigned spare = static_cast<unsigned>(rowBytes * 8 - static_cast<size_t>(width) * bits);
   for (int y = 0; y < height; ++y, p += rowBytes) {
+    if (spare > 0 && (p[rowBytes - 1] & ((1u << spare) - 1)) != 0) {
+      *error = "bitmap row " + std::to_string(y) + " has bits set past its last pixel";
+      return false;
+    }
     for (int x = 0; x < width; ++x) {
       size_t bit = static_cast<size_t>(x) * bits;
       b->indices[static_cast<size_t>(y) * width + x] =

@@ -1,34 +1,84 @@
 // The private folder that holds the sockets, and the sockets in it.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 
 #include "platform/instance/instance.h"
 #include "platform/instance/internal.h"
 
-std::string PrepareInstanceFolder(const char* runtimeDir, const std::string& tmpRoot) {
+std::string PrepareInstanceFolder(const char* runtimeDir, const std::string& tmpRoot, std::string* why) {
   std::string folder;
   if (runtimeDir != nullptr && runtimeDir[0] == '/') folder = std::string(runtimeDir) + "/lumora";
   else folder = tmpRoot + "/lumora-" + std::to_string(geteuid());
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  std::string ignored;
+  if (why == nullptr) why = &ignored;
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    *why = "cannot make " + folder + ": " + std::strerror(errno);
+    return {};
+  }
   // Whatever is there now must be our own folder, closed to everyone else.
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return {};
+  if (fd < 0) {
+    *why = folder + (errno == ENOTDIR || errno == ELOOP ? " is not a folder" : ": " + std::string(std::strerror(errno)));
+    return {};
+  }
   struct stat st {};
-  bool ours = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+  bool read = fstat(fd, &st) == 0;
   close(fd);
-  return ours ? folder : std::string();
+  if (!read || !S_ISDIR(st.st_mode)) {
+    *why = folder + " is not a folder";
+  } else if (st.st_uid != geteuid()) {
+    *why = folder + " belongs to another user";
+  } else if ((st.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    *why = folder + " is open to other users (mode " + mode + ")";
+  } else {
+    return folder;
+  }
+  return {};
 }
 
-std::string InstanceFolder() { return PrepareInstanceFolder(std::getenv("XDG_RUNTIME_DIR"), "/tmp"); }
+std::string InstanceFolder(std::string* why) {
+  return PrepareInstanceFolder(std::getenv("XDG_RUNTIME_DIR"), "/tmp", why);
+}
 
 namespace instance {
+
+int TakeStartLock(const std::string& folder, int waitMs) {
+  std::string path = folder + "/start.lock";
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  // Polled rather than blocking, so that a start-up that hangs holds the
+  // others up only so long; the wait grows from 1 ms to 10 ms.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  for (int pause = 1;; pause = std::min(pause * 2, 10)) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+  }
+  close(fd);
+  return -1;
+}
+
+void ReleaseStartLock(int* fd) {
+  if (*fd < 0) return;
+  // Unlocked before closing: a child forked meanwhile shares the lock.
+  flock(*fd, LOCK_UN);
+  close(*fd);
+  *fd = -1;
+}
 
 std::string SocketPath(const std::string& folder, pid_t pid) {
   return folder + "/" + std::to_string(pid) + ".sock";

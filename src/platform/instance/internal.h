@@ -32,6 +32,7 @@ struct Layer {
   std::string folder;
   std::string socketPath;
   uint64_t process = 0;  // this run, at random: pids and window numbers come again
+  int startLock = -1;  // held from start-up until the program first runs its loop
   int listenFd = -1;
   int stopFd = -1;     // eventfd: the listener is to end
   int arrivedFd = -1;  // eventfd: a request waits in the queue
@@ -46,6 +47,15 @@ struct Layer {
 // The running layer, or null; set and cleared on the window thread.
 Layer* TheLayer();
 
+// Start-ups in one folder take turns: each holds this lock from before it
+// listens until its loop first runs (Settle), so that looking for a running
+// copy and making the window that others will find are one step. The lock's
+// descriptor, or -1 when it could not be had within waitMs.
+int TakeStartLock(const std::string& folder, int waitMs);
+void ReleaseStartLock(int* fd);
+// This process is past its start-up: the next one may go on.
+void Settle();
+
 std::string SocketPath(const std::string& folder, pid_t pid);
 // The pids of the other processes with a socket in the folder, ascending.
 std::vector<pid_t> ListPeers(const std::string& folder);
@@ -58,6 +68,9 @@ ssize_t ReceiveRecord(int fd, uint8_t (&buffer)[kMaxRecord + 1]);
 // Whether the process at the other end is of the same user.
 bool SameUser(int fd);
 
+// A record has come on fd (ReceiveRecord's size): its request is answered
+// "accepted" and queued for the window thread, or refused and fd closed.
+void Take(Layer& layer, int fd, const uint8_t* bytes, ssize_t size);
 // Runs the queued requests on the window thread and answers them.
 void DeliverRequests();
 // The listener thread's body.

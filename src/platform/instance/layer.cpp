@@ -28,6 +28,7 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kMaxOpen = 32;    // connections whose request has not come yet
 constexpr size_t kMaxQueued = 64;  // requests waiting for the window thread
 constexpr int kBacklog = 16;
+constexpr int kStartWaitMs = 10000;  // a start-up that takes longer holds no one up
 
 Layer*& Current() {
   static Layer* layer = nullptr;
@@ -63,41 +64,6 @@ void Drain(int eventFd) {
 
 void Respond(int fd, Answer answer, uint64_t process, uint64_t value = 0) {
   SendRecord(fd, EncodeReply(Reply{answer, process, value}));
-}
-
-// What the listener can tell without the window thread.
-bool Admissible(const Layer& l, const Request& r) {
-  if (r.ask == Ask::kFind || r.ask == Ask::kForeground) return true;
-  if (r.process != l.process) return false;
-  return r.ask != Ask::kSend || CarriesOnlyNumbers(r.message, static_cast<WPARAM>(r.wParam),
-                                                   static_cast<LPARAM>(r.lParam));
-}
-
-// A request has come on fd: queued for the window thread, or refused.
-void Take(Layer& l, int fd, const uint8_t* bytes, ssize_t size) {
-  Request r;
-  bool ok = size > 0 && static_cast<size_t>(size) <= kMaxRecord &&
-            DecodeRequest(bytes, static_cast<size_t>(size), &r) && Admissible(l, r);
-  if (ok) {
-    std::lock_guard<std::mutex> lock(l.mutex);
-    ok = l.queue.size() < kMaxQueued;
-  }
-  if (!ok) {
-    Respond(fd, Answer::kRefused, l.process);
-    close(fd);
-    return;
-  }
-  // Accepted goes out before the window thread can write the result.
-  if (!SendRecord(fd, EncodeReply(Reply{Answer::kAccepted, l.process, 0}))) {
-    close(fd);
-    return;
-  }
-  {
-    std::lock_guard<std::mutex> lock(l.mutex);
-    l.queue.push_back(Pending{fd, std::move(r)});
-  }
-  Signal(l.arrivedFd);
-  if (l.wake != nullptr) l.wake();
 }
 
 HWND LocalForeground() {
@@ -146,6 +112,7 @@ void Close(int* fd) {
 }
 
 void Discard(Layer* l) {
+  ReleaseStartLock(&l->startLock);
   Close(&l->listenFd);
   Close(&l->stopFd);
   Close(&l->arrivedFd);
@@ -159,6 +126,45 @@ void Discard(Layer* l) {
 }  // namespace
 
 Layer* TheLayer() { return Current(); }
+
+// What the listener can tell without the window thread.
+static bool Admissible(const Layer& l, const Request& r) {
+  if (r.ask == Ask::kFind || r.ask == Ask::kForeground) return true;
+  if (r.process != l.process) return false;
+  return r.ask != Ask::kSend || CarriesOnlyNumbers(r.message, static_cast<WPARAM>(r.wParam),
+                                                   static_cast<LPARAM>(r.lParam));
+}
+
+void Take(Layer& l, int fd, const uint8_t* bytes, ssize_t size) {
+  Request r;
+  bool ok = size > 0 && static_cast<size_t>(size) <= kMaxRecord &&
+            DecodeRequest(bytes, static_cast<size_t>(size), &r) && Admissible(l, r);
+  if (ok) {
+    std::lock_guard<std::mutex> lock(l.mutex);
+    ok = l.queue.size() < kMaxQueued;
+  }
+  if (!ok) {
+    Respond(fd, Answer::kRefused, l.process);
+    close(fd);
+    return;
+  }
+  // Accepted goes out before the window thread can write the result.
+  if (!SendRecord(fd, EncodeReply(Reply{Answer::kAccepted, l.process, 0}))) {
+    close(fd);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(l.mutex);
+    l.queue.push_back(Pending{fd, std::move(r)});
+  }
+  Signal(l.arrivedFd);
+  if (l.wake != nullptr) l.wake();
+}
+
+void Settle() {
+  Layer* l = Current();
+  if (l != nullptr && std::this_thread::get_id() == l->windowThread) ReleaseStartLock(&l->startLock);
+}
 
 bool SendRecord(int fd, const std::vector<uint8_t>& bytes) {
   return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(bytes.size());
@@ -243,16 +249,29 @@ void DeliverRequests() {
 
 using namespace instance;
 
-bool StartInstanceLayer() { return StartInstanceLayerIn(InstanceFolder()); }
+bool StartInstanceLayer(std::string* why) {
+  std::string reason;
+  std::string folder = InstanceFolder(&reason);
+  if (folder.empty()) {
+    if (why != nullptr) *why = reason;
+    return false;
+  }
+  return StartInstanceLayerIn(folder, why);
+}
 
-bool StartInstanceLayerIn(const std::string& folder) {
+bool StartInstanceLayerIn(const std::string& folder, std::string* why) {
   if (Current() != nullptr || folder.empty()) return false;
+  int startLock = TakeStartLock(folder, kStartWaitMs);
+  if (startLock < 0 && why != nullptr)
+    *why = "another start-up in " + folder + " has not finished in " + std::to_string(kStartWaitMs / 1000) +
+           " s; not waiting for it";
   auto* l = new Layer;
   l->folder = folder;
   l->socketPath = SocketPath(folder, getpid());
   l->process = RandomRun();
   l->wake = CurrentBackend().wake;
   l->windowThread = std::this_thread::get_id();
+  l->startLock = startLock;
   // Bound and listening under a name nobody looks for, then renamed: a socket
   // under a pid's name either listens or is dead.
   std::string fresh = folder + "/" + std::to_string(getpid()) + ".new";
@@ -291,6 +310,7 @@ bool StartInstanceLayerIn(const std::string& folder) {
 void StopInstanceLayer() {
   Layer* l = Current();
   if (l == nullptr) return;
+  Settle();
   SetRemoteWindows(nullptr);
   unlink(l->socketPath.c_str());
   Signal(l->stopFd);

@@ -66,6 +66,8 @@ struct Found {
 
 // Puts the request to every other process at once and takes the first
 // answer that is not 0; those that do not answer in time count as absent.
+// Meanwhile the window thread runs what others ask of it: they may be
+// asking at the same moment.
 bool AskAll(const Request& request, Found* found) {
   Layer* l = TheLayer();
   if (l == nullptr) return false;
@@ -81,15 +83,18 @@ bool AskAll(const Request& request, Found* found) {
     if (SendRecord(fd, bytes)) calls.push_back({pid, fd});
     else close(fd);
   }
+  bool serve = std::this_thread::get_id() == l->windowThread;
   Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(AnswerTime());
   bool got = false;
   while (!calls.empty() && !got) {
     std::vector<pollfd> fds;
     for (const Call& c : calls) fds.push_back({c.fd, POLLIN, 0});
+    if (serve) fds.push_back({l->arrivedFd, POLLIN, 0});
     int left = Left(deadline);
     int n = left > 0 ? poll(fds.data(), fds.size(), left) : 0;
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
+    if (serve && fds.back().revents != 0) DeliverRequests();
     std::vector<Call> still;
     for (size_t i = 0; i < calls.size(); ++i) {
       Reply reply;
@@ -203,6 +208,7 @@ bool Owns(HWND h) {
 }
 
 LRESULT Send(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+  Settle();
   Peer p;
   if (!PeerOf(h, &p) || !CarriesOnlyNumbers(message, wParam, lParam)) return 0;
   Request r;
@@ -215,6 +221,7 @@ LRESULT Send(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 HWND Foreground() {
+  Settle();
   Request r;
   r.ask = Ask::kForeground;
   Found f;
@@ -222,6 +229,7 @@ HWND Foreground() {
 }
 
 BOOL SetForeground(HWND h) {
+  Settle();
   Peer p;
   Request r;
   r.ask = Ask::kSetForeground;
@@ -230,6 +238,7 @@ BOOL SetForeground(HWND h) {
 }
 
 HWND Parent(HWND h) {
+  Settle();
   Peer p;
   Request r;
   r.ask = Ask::kParent;
@@ -238,12 +247,18 @@ HWND Parent(HWND h) {
   return HandleFor(p.pid, p.process, value);
 }
 
+// The loops' call: a program that runs its loop is past its start-up.
+void Loop() {
+  Settle();
+  DeliverRequests();
+}
+
 }  // namespace
 
 int AnswerTime() { return AnswerMs().load(); }
 
 const RemoteWindows& TheRemoteWindows() {
-  static const RemoteWindows remote{Find, Owns, Send, Foreground, SetForeground, Parent, DeliverRequests};
+  static const RemoteWindows remote{Find, Owns, Send, Foreground, SetForeground, Parent, Loop};
   return remote;
 }
 

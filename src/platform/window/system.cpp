@@ -9,6 +9,7 @@
 
 #include "platform/entry.h"
 #include "platform/resource.h"
+#include "platform/resource_store.h"
 #include "platform/gdi/screen.h"
 #include "platform/window/core.h"
 #include "platform/window/testing.h"
@@ -26,8 +27,10 @@ struct System {
   // Icons loaded from resources, by the resource's bytes: shared, as the
   // platform shares them, so that loading one again makes nothing new.
   std::vector<std::pair<std::vector<uint8_t>, uintptr_t>> loadedIcons;
-  // Strings handed out by address (capacity 0) stay where they are.
+  // Strings handed out by address (capacity 0) stay where they are while
+  // their pack is in use; another pack may hold other text at the same place.
   std::map<std::pair<const uint8_t*, DWORD>, std::u16string> strings;
+  uint64_t stringsPack = 0;
 };
 
 System& TheSystem() {
@@ -102,7 +105,12 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR text, int capacity) {
     if (capacity > 0) text[0] = 0;
     return 0;
   }
-  const std::u16string& s = TheSystem().strings.emplace(std::make_pair(bytes, size), decoded).first->second;
+  System& system = TheSystem();
+  if (system.stringsPack != ResourcePackGeneration()) {
+    system.strings.clear();
+    system.stringsPack = ResourcePackGeneration();
+  }
+  const std::u16string& s = system.strings.emplace(std::make_pair(bytes, size), decoded).first->second;
   if (capacity == 0) {
     // The platform's way: the string's own address, not a copy.
     *reinterpret_cast<LPCWSTR*>(text) = s.c_str();

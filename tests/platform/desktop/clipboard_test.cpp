@@ -4,10 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "desktop_fixture.h"
 #include "platform/backend/backend.h"
@@ -189,6 +193,55 @@ TEST_F(ClipboardTest, AnOwnerThatNeverAnswersGivesNothing) {
   EXPECT_EQ(GetClipboardData(CF_UNICODETEXT), nullptr);
   EXPECT_EQ(GetClipboardData(RtfFormat()), nullptr);
   EXPECT_TRUE(CloseClipboard());
+}
+
+// An owner may send its data in pieces for ever: the reading ends all the
+// same, with nothing, and the program goes on.
+TEST_F(ClipboardTest, AnOwnerThatNeverEndsItsTransferGivesNothing) {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(CF_UNICODETEXT, Block(TextBlockBytes(u"ours")));
+  CloseClipboard();
+  ASSERT_TRUE(OfferedByXclip("UTF8_STRING"));
+  EndlessOwner endless;
+  ASSERT_TRUE(endless.Owns());
+  // Only against a hang: before the reading had an end, it had none.
+  std::atomic<bool> done{false};
+  std::thread guard([&done] {
+    for (int i = 0; i < 6000 && !done; ++i) usleep(10000);
+    if (!done) {
+      std::fprintf(stderr, "the clipboard was read for a minute\n");
+      std::_Exit(1);
+    }
+  });
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  done = true;
+  guard.join();
+  EXPECT_EQ(GetClipboardData(CF_UNICODETEXT), nullptr);
+  EXPECT_EQ(GetClipboardData(RtfFormat()), nullptr);
+  EXPECT_TRUE(CloseClipboard());
+  EXPECT_GT(endless.Pieces(), 1) << "the transfer never went on";
+}
+
+// The copy is done when CloseClipboard returns: a program that pastes at
+// once finds the program's data, not what was there before.
+TEST_F(ClipboardTest, ThePublicationIsDoneWhenTheClipboardCloses) {
+  void* connection = OpenConnection();
+  ASSERT_NE(connection, nullptr);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    SilentOwner other;  // someone else holds the selection before each copy
+    ASSERT_TRUE(other.Owns());
+    unsigned long before = ClipboardOwner(connection);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_UNICODETEXT, Block(TextBlockBytes(u"copied")));
+    CloseClipboard();
+    unsigned long after = ClipboardOwner(connection);
+    EXPECT_NE(after, 0u);
+    EXPECT_NE(after, before);
+  }
+  CloseConnection(connection);
 }
 
 TEST_F(ClipboardTest, AppendingReadsBackWhatWasPublished) {

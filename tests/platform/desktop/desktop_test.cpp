@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -66,9 +67,12 @@ TEST_F(DesktopTest, ProgramTakesPenKeysSizeAndClose) {
   Xdotool({"windowfocus", window});
   size_t mark = Lines(log).size();
   Xdotool({"key", "--delay", "30", "Next", "ctrl+c", "a", "shift+b", "F5", "Escape"});
-  // xdotool lends a spare key to each letter and takes it back: slow enough
-  // that the program reads the keymap before it changes again.
-  Xdotool({"type", "--delay", "150", "שלום"});
+  // Hebrew letters from keys that carry them, as a Hebrew layout's do.
+  std::vector<std::string> hebrew = KeysTyping({0x5E9, 0x5DC, 0x5D5, 0x5DD});
+  ASSERT_EQ(hebrew.size(), 4u);
+  std::vector<std::string> keys{"key", "--delay", "30"};
+  keys.insert(keys.end(), hebrew.begin(), hebrew.end());
+  Xdotool(keys);
   Xdotool({"key", "Return"});
   ASSERT_TRUE(WaitForLine(log, "char 000D"));
   const std::vector<std::string> typed = {
@@ -196,6 +200,28 @@ TEST_F(DesktopBackendTest, FocusPresentAndClose) {
   for (int i = 0; i < 500 && got != InputWait::kEnded; ++i) got = b.waitInput(&e, 10);
   EXPECT_EQ(got, InputWait::kEnded);
   EXPECT_EQ(b.waitInput(&e, -1), InputWait::kEnded);  // and stays so
+}
+
+// Xlib ends a program at an X error; a window that went away before a
+// request about it arrived is no reason. SDL sends its wake-up events from
+// another thread on a connection of its own, and at exit they can meet the
+// window it has just destroyed; the error surfaces only as that connection
+// closes, after the backend has closed. Here the requests come from a
+// connection of the test's, about a window already gone, one surfacing
+// while the backend runs and one after it closed.
+TEST_F(DesktopTest, AWindowThatWentAwayEndsNothing) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        std::string error;
+        if (!UseBackend("desktop", &error)) std::_Exit(3);
+        void* connection = AskAboutAGoneWindow();
+        if (connection == nullptr) std::_Exit(4);
+        CloseBackend();
+        CloseConnection(connection);  // the send's error comes now
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // The window system's demonstration on the desktop: a tap on its menu bar

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -272,6 +274,157 @@ bool SaveScreenPng(const std::string& path, const Geometry& part, std::string* w
   ok = std::fclose(f) == 0 && ok;
   if (!ok) *why = "cannot write " + path;
   return ok;
+}
+
+// Puts each keysym on a key that has none; the keys' codes, or none when
+// there are too few such keys.
+static std::vector<int> MapSpareKeys(const std::vector<unsigned long>& keysyms) {
+  std::vector<int> codes;
+  DisplayHandle d(XOpenDisplay(nullptr));
+  if (d == nullptr) return codes;
+  int lowest = 0, highest = 0, width = 0;
+  XDisplayKeycodes(d.get(), &lowest, &highest);
+  KeySym* map = XGetKeyboardMapping(d.get(), static_cast<KeyCode>(lowest), highest - lowest + 1, &width);
+  if (map == nullptr) return codes;
+  // The lowest code stays free: other programs borrow it for what they type.
+  for (int code = lowest + 1; code <= highest && codes.size() < keysyms.size(); ++code) {
+    bool spare = true;
+    for (int i = 0; i < width; ++i) spare = spare && map[(code - lowest) * width + i] == NoSymbol;
+    if (!spare) continue;
+    KeySym both[2] = {keysyms[codes.size()], keysyms[codes.size()]};
+    XChangeKeyboardMapping(d.get(), code, 2, both, 1);
+    codes.push_back(code);
+  }
+  XFree(map);
+  XSync(d.get(), False);
+  if (codes.size() < keysyms.size()) codes.clear();
+  return codes;
+}
+
+std::vector<std::string> KeysTyping(const std::vector<unsigned long>& characters) {
+  std::vector<unsigned long> distinct;
+  for (unsigned long c : characters)
+    if (std::find(distinct.begin(), distinct.end(), c) == distinct.end()) distinct.push_back(c);
+  std::vector<unsigned long> keysyms;
+  for (unsigned long c : distinct) keysyms.push_back(0x1000000 | c);  // the keysym of a Unicode character
+  std::vector<int> codes = MapSpareKeys(keysyms);
+  std::vector<std::string> keys;
+  if (codes.empty()) return keys;
+  for (unsigned long c : characters)
+    keys.push_back(std::to_string(codes[std::find(distinct.begin(), distinct.end(), c) - distinct.begin()]));
+  return keys;
+}
+
+void* AskAboutAGoneWindow() {
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return nullptr;
+  Window gone = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XDestroyWindow(d, gone);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(d, gone, &attributes);
+  XEvent wake{};
+  wake.xclient.type = ClientMessage;
+  wake.xclient.window = gone;
+  wake.xclient.format = 32;
+  XSendEvent(d, gone, False, NoEventMask, &wake);
+  XFlush(d);
+  return d;
+}
+
+void* OpenConnection() { return XOpenDisplay(nullptr); }
+
+unsigned long ClipboardOwner(void* connection) {
+  Display* d = static_cast<Display*>(connection);
+  return d == nullptr ? 0 : XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False));
+}
+
+void CloseConnection(void* connection) {
+  if (connection != nullptr) XCloseDisplay(static_cast<Display*>(connection));
+}
+
+struct EndlessOwner::Shared {
+  std::thread thread;
+  std::atomic<long> pieces{0};
+};
+
+EndlessOwner::EndlessOwner() : shared_(new Shared) {
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr || pipe2(stop_, O_CLOEXEC) != 0) return;
+  display_ = d;
+  window_ = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+  XSetSelectionOwner(d, clipboard, window_, CurrentTime);
+  owns_ = XGetSelectionOwner(d, clipboard) == window_;
+  shared_->thread = std::thread([this] { Serve(); });
+}
+
+long EndlessOwner::Pieces() const { return shared_->pieces.load(); }
+
+void EndlessOwner::Serve() {
+  Display* d = static_cast<Display*>(display_);
+  Atom incr = XInternAtom(d, "INCR", False), utf8 = XInternAtom(d, "UTF8_STRING", False);
+  struct Transfer {
+    Window requestor;
+    Atom property;
+    bool started;  // the reader took the announcement: pieces may follow
+  };
+  std::vector<Transfer> transfers;
+  for (;;) {
+    while (XPending(d) > 0) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == SelectionRequest) {
+        const XSelectionRequestEvent& r = e.xselectionrequest;
+        Atom property = r.property != None ? r.property : r.target;
+        long size = 1 << 20;
+        XSelectInput(d, r.requestor, PropertyChangeMask);
+        XChangeProperty(d, r.requestor, property, incr, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&size),
+                        1);
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = r.requestor;
+        reply.xselection.selection = r.selection;
+        reply.xselection.target = r.target;
+        reply.xselection.property = property;
+        reply.xselection.time = r.time;
+        XSendEvent(d, r.requestor, False, NoEventMask, &reply);
+        // A new request on the same property starts that transfer again.
+        transfers.erase(std::remove_if(transfers.begin(), transfers.end(),
+                                       [&](const Transfer& t) {
+                                         return t.requestor == r.requestor && t.property == property;
+                                       }),
+                        transfers.end());
+        transfers.push_back({r.requestor, property, false});
+      } else if (e.type == PropertyNotify && e.xproperty.state == PropertyDelete) {
+        for (Transfer& t : transfers)
+          if (t.requestor == e.xproperty.window && t.property == e.xproperty.atom) t.started = true;
+      }
+    }
+    // A piece every 20 ms, whether the last was taken or not: the reader
+    // always has one more coming.
+    for (const Transfer& t : transfers) {
+      if (!t.started) continue;
+      unsigned char piece[64] = {'x'};
+      XChangeProperty(d, t.requestor, t.property, utf8, 8, PropModeAppend, piece, sizeof piece);
+      ++shared_->pieces;
+    }
+    XFlush(d);
+    pollfd p[2] = {{ConnectionNumber(d), POLLIN, 0}, {stop_[0], POLLIN, 0}};
+    poll(p, 2, 20);
+    if (p[1].revents != 0) return;
+  }
+}
+
+EndlessOwner::~EndlessOwner() {
+  if (shared_->thread.joinable()) {
+    char c = 1;
+    if (write(stop_[1], &c, 1) != 1) std::abort();
+    shared_->thread.join();
+  }
+  if (display_ != nullptr) XCloseDisplay(static_cast<Display*>(display_));
+  for (int fd : stop_)
+    if (fd >= 0) close(fd);
+  delete shared_;
 }
 
 SilentOwner::SilentOwner() {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Xvfb for the life of the object; DISPLAY names it meanwhile.
@@ -56,6 +57,45 @@ long ScreenPixel(int x, int y);
 // The colours of a part of the screen, 0xRRGGBB rows; empty when it cannot
 // be read or does not lie on the screen.
 std::vector<uint32_t> ScreenPart(const Geometry& part);
+
+// The characters as `xdotool key` arguments: the codes of keys that carry
+// them, put on keys that carried nothing, as a layout's keys do. (`xdotool type` lends a key to a character no
+// key carries and takes it back at once, before a busy program has read what
+// the key meant.) Empty when there are too few spare keys.
+std::vector<std::string> KeysTyping(const std::vector<unsigned long>& characters);
+
+// On a connection of the caller's, requests about a window that no longer
+// exists: one answered at once, and a sent event whose error comes only when
+// the connection closes. Null when there is no display.
+void* AskAboutAGoneWindow();
+void CloseConnection(void* connection);
+// A connection of the caller's, and the owner of the CLIPBOARD selection as
+// the server tells it there and then (0 for none).
+void* OpenConnection();
+unsigned long ClipboardOwner(void* connection);
+
+// Takes the CLIPBOARD selection and answers every request with an
+// incremental transfer that never ends: a piece every few milliseconds,
+// never the empty one.
+class EndlessOwner {
+ public:
+  EndlessOwner();
+  ~EndlessOwner();
+  EndlessOwner(const EndlessOwner&) = delete;
+  EndlessOwner& operator=(const EndlessOwner&) = delete;
+  bool Owns() const { return owns_; }
+  // Pieces sent so far.
+  long Pieces() const;
+
+ private:
+  void Serve();
+  void* display_ = nullptr;
+  unsigned long window_ = 0;
+  int stop_[2] = {-1, -1};
+  bool owns_ = false;
+  struct Shared;
+  Shared* shared_ = nullptr;
+};
 
 // Takes the CLIPBOARD selection and never answers a request for it.
 class SilentOwner {

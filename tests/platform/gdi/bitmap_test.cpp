@@ -104,6 +104,10 @@ TEST(Bitmaps, MalformedResourcesAreRefusedWithAReason) {
          return b;
        }(), "bytes, not"},
       {"height past the data", with(6, 200), "bytes, not"},
+      // One bitmap is stored one way only, so that what reads writes back.
+      {"reserved field set", with(10, 1), "reserved field"},
+      {"bits past a row's last pixel", with(12 + 2 * 3 + 1, static_cast<uint8_t>(good[12 + 2 * 3 + 1] | 1)),
+       "row 0 has bits set past its last pixel"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

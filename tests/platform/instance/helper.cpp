@@ -3,6 +3,9 @@
 //   serve TITLE [nofocus]  a window of class "Lumora" titled TITLE, waiting for
 //                          messages from other processes; WM_CLOSE ends it
 //   launch                 the program's start-up check for a running copy
+//   start                  the program's whole start: that check, then, when
+//                          no copy runs, "serve Lumora nofocus" (where command
+//                          119 answers at once)
 //   mute | deaf            a socket that accepts and never answers, or never accepts
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -28,6 +31,7 @@ void Say(const std::string& line) {
 }
 
 bool g_modalEnded = false;
+bool g_quick = false;  // command 119 opens nothing
 
 // Stands for the program's Choose Section dialog: an owned window in front,
 // its owner disabled, a nested loop until command 120.
@@ -51,7 +55,7 @@ LRESULT MainProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
       UINT id = LOWORD(wParam);
       Say("command " + std::to_string(id));
       switch (id) {
-        case 119: return ChooseSection(h);
+        case 119: return g_quick ? 4119 : ChooseSection(h);
         case 120:
           g_modalEnded = true;
           PostMessageW(nullptr, WM_NULL, 0, 0);  // the nested loop looks again
@@ -91,13 +95,11 @@ int Serve(const std::string& title, bool focus) {
   return 0;
 }
 
-// What the program does at start-up when a copy of it may be running.
-int Launch() {
+// What the program does at start-up when a copy of it may be running; false
+// when it runs alone.
+bool HandOver() {
   HWND found = FindWindowW(u"Lumora", u"Lumora");
-  if (found == nullptr) {
-    Say("alone");
-    return 0;
-  }
+  if (found == nullptr) return false;
   HWND foreground = GetForegroundWindow(), top = foreground;
   while (top != nullptr && GetParent(top) != nullptr) top = GetParent(top);
   bool acted = false;
@@ -110,7 +112,18 @@ int Launch() {
     acted = true;
   }
   if (!acted) Say("nothing");
+  return true;
+}
+
+int Launch() {
+  if (!HandOver()) Say("alone");
   return 0;
+}
+
+int Start() {
+  if (HandOver()) return 0;
+  g_quick = true;
+  return Serve("Lumora", false);
 }
 
 int Silent(bool accepting) {
@@ -138,6 +151,7 @@ int HelperMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
   }
   if (words.size() >= 2 && words[0] == "serve") return Serve(words[1], words.size() < 3 || words[2] != "nofocus");
   if (words.size() == 1 && words[0] == "launch") return Launch();
+  if (words.size() == 1 && words[0] == "start") return Start();
   return 2;
 }
 

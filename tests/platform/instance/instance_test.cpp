@@ -47,7 +47,8 @@ class Child {
   Child& operator=(const Child&) = delete;
   ~Child() { Kill(); }
 
-  bool Start(const std::vector<std::string>& args) {
+  // Its standard output, and its standard error too when errorsToo.
+  bool Start(const std::vector<std::string>& args, bool errorsToo = false) {
     int pipe[2];
     if (pipe2(pipe, O_CLOEXEC) != 0) return false;
     std::vector<char*> argv{const_cast<char*>(INSTANCE_HELPER)};
@@ -57,6 +58,7 @@ class Child {
     if (pid_ == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       dup2(pipe[1], 1);
+      if (errorsToo) dup2(pipe[1], 2);
       execv(argv[0], argv.data());
       _exit(127);
     }
@@ -134,13 +136,19 @@ class InstanceTest : public ::testing::Test {
     fs::remove_all(runtime_, ignored);
   }
 
-  // This process joins in, as the platform's entry makes every process do.
-  void Join() { ASSERT_TRUE(StartInstanceLayerIn(PrepareInstanceFolder(runtime_.c_str(), "/tmp"))); }
+  // This process joins in, as the platform's entry makes every process do,
+  // and runs its loop once, as a program does once it has started: the
+  // others' start-ups wait until then.
+  void Join() {
+    ASSERT_TRUE(StartInstanceLayerIn(PrepareInstanceFolder(runtime_.c_str(), "/tmp")));
+    MSG m;
+    PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);
+  }
 
-  Child& Start(const std::vector<std::string>& args, const char* firstLine = "ready") {
+  Child& Start(const std::vector<std::string>& args, const char* firstLine = "ready", bool errorsToo = false) {
     children_.push_back(std::make_unique<Child>());
     Child& c = *children_.back();
-    EXPECT_TRUE(c.Start(args));
+    EXPECT_TRUE(c.Start(args, errorsToo));
     if (firstLine != nullptr) {
       EXPECT_EQ(c.Line(), firstLine);
     }
@@ -148,8 +156,8 @@ class InstanceTest : public ::testing::Test {
   }
 
   // Runs a child to its end: what it printed, and its exit code last.
-  std::vector<std::string> Run(const std::vector<std::string>& args) {
-    Child& c = Start(args, nullptr);
+  std::vector<std::string> Run(const std::vector<std::string>& args, bool errorsToo = false) {
+    Child& c = Start(args, nullptr, errorsToo);
     std::vector<std::string> lines;
     for (std::string l = c.Line(); !l.empty(); l = c.Line()) lines.push_back(l);
     lines.push_back("exit " + std::to_string(c.Wait()));
@@ -160,7 +168,8 @@ class InstanceTest : public ::testing::Test {
 
   Lines Sockets() const {
     Lines paths;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder_)) paths.push_back(e.path().string());
+    for (const fs::directory_entry& e : fs::directory_iterator(folder_))
+      if (e.path().extension() == ".sock") paths.push_back(e.path().string());
     return paths;
   }
 
@@ -201,6 +210,42 @@ TEST_F(InstanceTest, SecondStartOpensTheDialogOfTheRunningCopyAndWaitsForIt) {
   EXPECT_EQ(first.Line(), "");
   EXPECT_EQ(first.Wait(), 0);
   EXPECT_FALSE(fs::exists(Socket(first.pid())));
+}
+
+// Copies started together: each looks for a running one and, finding none,
+// makes its window. Exactly one of them stays; every other one finds it and
+// hands over, round after round.
+TEST_F(InstanceTest, OfCopiesStartedTogetherExactlyOneStays) {
+  Join();
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<Child*> copies;
+    for (int i = 0; i < 5; ++i) copies.push_back(&Start({"start"}, nullptr));
+    Child* stays = nullptr;
+    int staying = 0, sent = 0;
+    for (Child* c : copies) {
+      std::string first = c->Line();
+      if (first == "ready") {
+        stays = c;
+        ++staying;
+        continue;
+      }
+      // Whoever finds the copy behind raises it; once it is in front, the
+      // next sends it the command.
+      EXPECT_TRUE(first == "raised" || first == "sent 4119") << first;
+      sent += first == "sent 4119";
+      EXPECT_EQ(c->Line(), "");
+      EXPECT_EQ(c->Wait(), 0);
+    }
+    ASSERT_EQ(staying, 1);
+    for (int i = 0; i < sent; ++i) EXPECT_EQ(stays->Line(), "command 119");
+    HWND main = FindWindowW(u"Lumora", u"Lumora");
+    ASSERT_NE(main, nullptr);
+    SendMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(stays->Line(), "");
+    EXPECT_EQ(stays->Wait(), 0);
+    EXPECT_EQ(Sockets(), (Lines{Socket(getpid())}));
+  }
 }
 
 // Another program is in front: the second start brings the running copy
@@ -465,40 +510,48 @@ TEST_F(InstanceTest, TheFolderIsOursAndClosedToOthers) {
     std::optional<std::string> runtime;  // XDG_RUNTIME_DIR
     std::function<void()> before;
     std::string expected;  // empty: refused
+    std::string why;       // then the reason
   };
+  std::string made = run + "/lumora";
   std::vector<Row> rows = {
-      {"made when missing", run, [] {}, run + "/lumora"},
-      {"ours and private", run, folder(run + "/lumora", 0700), run + "/lumora"},
-      {"open to the group", run, folder(run + "/lumora", 0750), ""},
-      {"open to everyone", run, folder(run + "/lumora", 0705), ""},
-      {"writable by everyone", run, folder(run + "/lumora", 0777), ""},
+      {"made when missing", run, [] {}, made, ""},
+      {"ours and private", run, folder(made, 0700), made, ""},
+      {"open to the group", run, folder(made, 0750), "", made + " is open to other users (mode 0750)"},
+      {"open to everyone", run, folder(made, 0705), "", made + " is open to other users (mode 0705)"},
+      {"writable by everyone", run, folder(made, 0777), "", made + " is open to other users (mode 0777)"},
       {"a link to a private folder", run,
        [&] {
          mkdir((root + "/elsewhere").c_str(), 0700);
-         EXPECT_EQ(symlink((root + "/elsewhere").c_str(), (run + "/lumora").c_str()), 0);
+         EXPECT_EQ(symlink((root + "/elsewhere").c_str(), made.c_str()), 0);
        },
-       ""},
-      {"a file", run, [&] { close(creat((run + "/lumora").c_str(), 0600)); }, ""},
-      {"no runtime folder", std::nullopt, [] {}, fallback},
-      {"an empty runtime folder", "", [] {}, fallback},
-      {"a relative runtime folder", "run", [] {}, fallback},
-      {"the fallback open to others", std::nullopt, folder(fallback, 0755), ""},
-      {"a runtime folder that is not there", root + "/missing", [] {}, ""},
+       "", made + " is not a folder"},
+      {"a file", run, [&] { close(creat(made.c_str(), 0600)); }, "", made + " is not a folder"},
+      {"no runtime folder", std::nullopt, [] {}, fallback, ""},
+      {"an empty runtime folder", "", [] {}, fallback, ""},
+      {"a relative runtime folder", "run", [] {}, fallback, ""},
+      {"the fallback open to others", std::nullopt, folder(fallback, 0755), "",
+       fallback + " is open to other users (mode 0755)"},
+      {"a runtime folder that is not there", root + "/missing", [] {}, "",
+       "cannot make " + root + "/missing/lumora: No such file or directory"},
   };
   if (geteuid() == 0) {
     rows.push_back({"someone else's", run,
                     [&] {
-                      folder(run + "/lumora", 0700)();
-                      EXPECT_EQ(chown((run + "/lumora").c_str(), 65534, 65534), 0);
+                      folder(made, 0700)();
+                      EXPECT_EQ(chown(made.c_str(), 65534, 65534), 0);
                     },
-                    ""});
+                    "", made + " belongs to another user"});
   }
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    for (const std::string& p : {run + "/lumora", fallback, root + "/elsewhere"}) fs::remove_all(p);
+    for (const std::string& p : {made, fallback, root + "/elsewhere"}) fs::remove_all(p);
     r.before();
-    std::string got = PrepareInstanceFolder(r.runtime ? r.runtime->c_str() : nullptr, root);
+    std::string why;
+    std::string got = PrepareInstanceFolder(r.runtime ? r.runtime->c_str() : nullptr, root, &why);
     EXPECT_EQ(got, r.expected);
+    if (got.empty()) {
+      EXPECT_EQ(why, r.why);
+    }
     if (!got.empty()) {
       struct stat st {};
       ASSERT_EQ(lstat(got.c_str(), &st), 0);
@@ -508,6 +561,19 @@ TEST_F(InstanceTest, TheFolderIsOursAndClosedToOthers) {
   }
   EXPECT_FALSE(StartInstanceLayerIn(""));
   EXPECT_EQ(FindWindowW(u"Lumora", u"Lumora"), nullptr);
+}
+
+// Without a folder of its own a copy cannot find another, nor be found, and
+// two copies would share one settings file: it says so, once, and runs.
+TEST_F(InstanceTest, ACopyThatCannotLookForOthersSaysSo) {
+  ASSERT_EQ(mkdir(folder_.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+  EXPECT_EQ(Run({"launch"}, true),
+            (Lines{"instance_helper: " + folder_ + " is open to other users (mode 0755); not looking for another "
+                   "running copy",
+                   "alone", "exit 0"}));
+  ASSERT_EQ(chmod(folder_.c_str(), 0700), 0);
+  EXPECT_EQ(Run({"launch"}, true), (Lines{"alone", "exit 0"}));
 }
 
 // The headless backend's wake: from another thread it ends a wait at once.

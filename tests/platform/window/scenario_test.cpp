@@ -1,5 +1,8 @@
 // Scenario files: what the parser accepts and refuses, and runs from input
 // to screenshot.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -55,10 +58,58 @@ const ParseCase kParse[] = {
      {"t.scn:1: answer needs OK, CANCEL, ABORT, RETRY, IGNORE, YES, NO or a number from 1"}},
     {"Unknown", "swipe 1 2 3 4", {"t.scn:1: unknown command 'swipe'"}},
     {"SeveralBadLines", "tap 1 2\nswipe\nkey A\nchar\n", {"t.scn:2: unknown command 'swipe'", "t.scn:4: char needs text"}},
+    // What the file says reaches a terminal only escaped and cut short.
+    {"ControlBytesEscaped", "\x1b]0;title\x07 1\nkey \x1b[2J\n",
+     {"t.scn:1: unknown command '\\x1B]0;title\\x07'", "t.scn:2: unknown key '\\x1B[2J'"}},
+    {"StrayBytesAndC1Escaped", "\xff\xfe\xc2\x9b\xd7\x90\x7f x\n",
+     {"t.scn:1: unknown command '\\xFF\\xFE\\xC2\\x9B\xd7\x90\\x7F'"}},
+    {"LongWordCut", "key " + std::string(1 << 20, 'K') + "\n",
+     {"t.scn:1: unknown key '" + std::string(40, 'K') + "...'"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scenario, ScenarioParse, ::testing::ValuesIn(kParse),
                          [](const ::testing::TestParamInfo<ParseCase>& i) { return std::string(i.param.name); });
+
+// Like a compiler, the parser stops after a few bad lines: two million of
+// them give a screenful, not a hundred megabytes.
+TEST(ScenarioFile, StopsAfterAFewErrors) {
+  std::string text;
+  for (int i = 0; i < 2000000; ++i) text += "nope\n";
+  Scenario s;
+  std::vector<std::string> errors;
+  EXPECT_FALSE(ParseScenario(text, "t.scn", &s, &errors));
+  ASSERT_EQ(errors.size(), kScenarioMaxErrors + 1);
+  EXPECT_EQ(errors[kScenarioMaxErrors - 1], "t.scn:" + std::to_string(kScenarioMaxErrors) + ": unknown command 'nope'");
+  EXPECT_EQ(errors.back(), "t.scn: too many errors; stopping");
+}
+
+// Only a regular file is a scenario: a folder would run nothing and report
+// success; a device or a pipe would be read without end, or wait for a writer.
+TEST(ScenarioFile, RefusesWhatIsNotARegularFile) {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                 ("lumora-scenario-file-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::string fifo = (folder / "pipe").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Row {
+    std::string path;
+    std::string error;
+  };
+  const Row rows[] = {
+      {folder.string(), folder.string() + ": cannot read the scenario: it is a folder"},
+      {fifo, fifo + ": cannot read the scenario: it is not a regular file"},
+      {"/dev/zero", "/dev/zero: cannot read the scenario: it is not a regular file"},
+      {"/nonexistent/x.scenario", "/nonexistent/x.scenario: cannot read the scenario: No such file or directory"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.path);
+    Scenario s;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(LoadScenarioFile(r.path, &s, &errors));
+    EXPECT_EQ(errors, std::vector<std::string>{r.error});
+  }
+  std::filesystem::remove_all(folder);
+}
 
 TEST(ScenarioFile, ReadsWhatItSays) {
   Scenario s;
@@ -180,7 +231,8 @@ TEST_F(ScenarioRun, MessageBoxesAreExpectedAndAnswered) {
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(boxAnswers, (std::vector<int>{IDNO, IDYES}));
   // Each box is matched once: the third check finds none left.
-  EXPECT_EQ(TestScenarioErrors(), std::vector<std::string>{"run.scn:7: no message box \"Hello\nthere\" was shown"});
+  EXPECT_EQ(TestScenarioErrors(),
+            std::vector<std::string>{"run.scn:7: no message box \"Hello\\x0Athere\" was shown"});
 }
 
 TEST_F(ScenarioRun, CommandsLeftWhenTheProgramEndsAreReported) {

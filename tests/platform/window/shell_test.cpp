@@ -199,6 +199,7 @@ TEST_F(WindowTest, PlatformMainTakesItsOptions) {
       {{"--backend", "nope"}, 2, false, u"", 0, 0, 0},
       {{"--resources", "/nonexistent/pack"}, 2, false, u"", 0, 0, 0},
       {{"--scenario", "/nonexistent/scenario"}, 2, false, u"", 0, 0, 0},
+      {{"--scenario", "/"}, 2, false, u"", 0, 0, 0},  // a folder: nothing to run is no success
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.args.empty() ? "none" : r.args[0]);
@@ -342,6 +343,19 @@ TEST_F(WindowTest, StringsLoadAsThePlatformCopiesThem) {
   ASSERT_NE(direct, nullptr);
   EXPECT_EQ(std::u16string(direct, 6), u"Korvel");
   EXPECT_EQ(LoadStringW(nullptr, 302, nullptr, 10), 0);
+
+  // Another pack may put other text at the very place of the last one's.
+  for (const char16_t* word : {u"One", u"Two", u"Six", u"Ten", u"Red"}) {
+    SCOPED_TRACE(std::string(word, word + 3));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(EncodeStringResource(word, &bytes, &error));
+    ASSERT_TRUE(TestUseResources({{6, 302, bytes}}));
+    WCHAR text[8] = u"";
+    EXPECT_EQ(LoadStringW(nullptr, 302, text, 8), 3);
+    EXPECT_EQ(std::u16string(text), word);
+    EXPECT_EQ(LoadStringW(nullptr, 302, reinterpret_cast<LPWSTR>(&direct), 0), 3);
+    EXPECT_EQ(std::u16string(direct, 3), word);
+  }
   PlatformUseEmbeddedResources();
 }
 
