@@ -21,17 +21,17 @@ void EndLinesAt(IndexList* list, int line) { std::memset(&list->lines[line], 0, 
 
 WORD Clamp16(long v) { return static_cast<WORD>(std::clamp<long>(v, 0, 0xFFFF)); }
 
-HFONT BuildIndexFont(const struct FontSpec& spec, BYTE key) {
+HFONT BuildIndexFont(const struct FontSpec& fontSpec, BYTE key) {
   LOGFONTW lf;
   std::memset(&lf, 0, sizeof lf);
-  LONG size = spec.size;
+  LONG size = fontSpec.size;
   if (key & IE_LARGE)
     size = size != 0 ? size * 5 / 4 : 20;
   else if (key & IE_SMALL)
     size = size != 0 ? size * 6 / 8 : 14;
   lf.lfHeight = size;
   lf.lfWeight = (key & IE_BOLD) ? FW_BOLD : FW_NORMAL;
-  for (int k = 0; k < LF_FACESIZE - 1 && spec.faceName[k] != 0; ++k) lf.lfFaceName[k] = spec.faceName[k];
+  for (int k = 0; k < LF_FACESIZE - 1 && fontSpec.faceName[k] != 0; ++k) lf.lfFaceName[k] = fontSpec.faceName[k];
   return CreateFontIndirectW(&lf);
 }
 

@@ -165,19 +165,19 @@ void SetPreviewLetters(HWND dialog, LONG base) {
   SetDlgItemTextW(dialog, IDC_FONT_PREVIEW, letters);
 }
 
-void InitFontDialog(HWND dialog, struct FontSpec* spec) {
+void InitFontDialog(HWND dialog, struct FontSpec* fontSpec) {
   HWND parent = GetParent(dialog);
   HDC surface = GetDC(parent);
   InitDialogShell(dialog, DIALOG_SHELL_FLAGS);
   ResetFaceList();
-  FontDialog.spec = spec;
-  if (spec->letterBase == 0) spec->letterBase = DEFAULT_LETTER_BASE;
-  SetPreviewLetters(dialog, spec->letterBase);
-  if (int button = BaseButton(spec->letterBase)) CheckRadioButton(dialog, IDC_BASE_97, IDC_BASE_5D0, button);
+  FontDialog.fontSpec = fontSpec;
+  if (fontSpec->letterBase == 0) fontSpec->letterBase = DEFAULT_LETTER_BASE;
+  SetPreviewLetters(dialog, fontSpec->letterBase);
+  if (int button = BaseButton(fontSpec->letterBase)) CheckRadioButton(dialog, IDC_BASE_97, IDC_BASE_5D0, button);
   if (FontDialog.faces == nullptr) EnumFontFamiliesW(surface, nullptr, AddFaceRecord, 0);
   if (surface != nullptr) ReleaseDC(parent, surface);
-  FillFaceList(dialog, spec->faceName);
-  FillSizeList(dialog, spec->size);
+  FillFaceList(dialog, fontSpec->faceName);
+  FillSizeList(dialog, fontSpec->size);
   SetFocus(GetDlgItem(dialog, IDC_FONT_FACES));
 }
 
@@ -204,16 +204,16 @@ void UpdateFontChoice(HWND dialog, int mode) {
 
   if (mode == FONT_APPLY) {
     DeletePreviewFont();
-    struct FontSpec* spec = FontDialog.spec;
-    if (spec == nullptr) return;
-    if (description.lfHeight != 0) spec->size = description.lfHeight;
+    struct FontSpec* fontSpec = FontDialog.fontSpec;
+    if (fontSpec == nullptr) return;
+    if (description.lfHeight != 0) fontSpec->size = description.lfHeight;
     if (IsDlgButtonChecked(dialog, IDC_BASE_224) == BST_CHECKED)
-      spec->letterBase = 224;
+      fontSpec->letterBase = 224;
     else if (IsDlgButtonChecked(dialog, IDC_BASE_97) == BST_CHECKED)
-      spec->letterBase = 97;
+      fontSpec->letterBase = 97;
     else if (IsDlgButtonChecked(dialog, IDC_BASE_5D0) == BST_CHECKED)
-      spec->letterBase = DEFAULT_LETTER_BASE;
-    if (description.lfFaceName[0] != 0) std::memcpy(spec->faceName, description.lfFaceName, sizeof spec->faceName);
+      fontSpec->letterBase = DEFAULT_LETTER_BASE;
+    if (description.lfFaceName[0] != 0) std::memcpy(fontSpec->faceName, description.lfFaceName, sizeof fontSpec->faceName);
     return;
   }
 
@@ -279,10 +279,10 @@ BOOL FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-int RunFontDialog(HWND owner, struct FontSpec* spec) {
+int RunFontDialog(HWND owner, struct FontSpec* fontSpec) {
   HRSRC found = FindResourceW(ProgramInstance, MAKEINTRESOURCEW(IDD_CHOOSE_FONT), RT_DIALOG);
   const void* bytes = found != nullptr ? LockResource(LoadResource(ProgramInstance, found)) : nullptr;
   if (bytes == nullptr) return -1;
   return DialogBoxIndirectParamW(ProgramInstance, static_cast<const DLGTEMPLATE*>(bytes), owner, FontDialogProc,
-                                 reinterpret_cast<LPARAM>(spec));
+                                 reinterpret_cast<LPARAM>(fontSpec));
 }

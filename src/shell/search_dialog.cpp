@@ -106,11 +106,11 @@ BOOL InitSearchDialog(HWND dialog) {
   UnitX = LOWORD(units);
   UnitY = HIWORD(units);
 
-  const struct FontSpec& spec = MainView != nullptr ? MainView->fontSpec : FontSpec;
+  const struct FontSpec& fontSpec = MainView != nullptr ? MainView->fontSpec : FontSpec;
   LOGFONTW description;
   std::memset(&description, 0, sizeof description);
-  description.lfHeight = spec.size;
-  std::memcpy(description.lfFaceName, spec.faceName, sizeof description.lfFaceName);
+  description.lfHeight = fontSpec.size;
+  std::memcpy(description.lfFaceName, fontSpec.faceName, sizeof description.lfFaceName);
   description.lfFaceName[LF_FACESIZE - 1] = 0;
   EditFont = CreateFontIndirectW(&description);
   SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(EditFont), TRUE);

@@ -177,7 +177,7 @@ struct FontDialogState {
   int recordsLeft;         // in that block
   HFONT previewFont;       // on the preview, owned by the dialog
   LOGFONTW description;    // only the face name and height, from the lists
-  struct FontSpec* spec;
+  struct FontSpec* fontSpec;
 };
 extern FontDialogState FontDialog;
 
@@ -185,11 +185,11 @@ extern FontDialogState FontDialog;
 #define FONT_APPLY 1
 #define FONT_LIST_CHANGED 2
 
-// Runs dialog 105 modally over owner on spec: IDOK, IDCANCEL, or -1 when
+// Runs dialog 105 modally over owner on fontSpec: IDOK, IDCANCEL, or -1 when
 // the dialog could not be made.
-int RunFontDialog(HWND owner, struct FontSpec* spec);
+int RunFontDialog(HWND owner, struct FontSpec* fontSpec);
 BOOL FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-void InitFontDialog(HWND dialog, struct FontSpec* spec);
+void InitFontDialog(HWND dialog, struct FontSpec* fontSpec);
 void UpdateFontChoice(HWND dialog, int mode);
 void SetPreviewLetters(HWND dialog, LONG base);
 int AddFaceRecord(const LOGFONTW* face, const TEXTMETRICW* metrics, DWORD type, LPARAM param);

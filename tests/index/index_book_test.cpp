@@ -73,9 +73,9 @@ void CheckBook(IndexList*& list, Canvas& canvas, const Bytes& index, const std::
   ASSERT_EQ(sides, 110u);
 
   DestroyIndexList(list);
-  struct FontSpec spec = TestFixed(0);
+  struct FontSpec fontSpec = TestFixed(0);
   const RECT box = {0, 0, 240, 270};
-  list = CreateIndexList(canvas.dc(), &box, &spec, 100);
+  list = CreateIndexList(canvas.dc(), &box, &fontSpec, 100);
   ASSERT_EQ(LayoutIndex(list, Block(index), false), INDEX_DONE);
   EXPECT_EQ(list->lineCount, 110 + groups.size()) << "one line a label";
   EXPECT_EQ(list->shownLines, groups.size());

@@ -70,7 +70,7 @@ inline bool Exercise(const uint8_t* data, size_t size) {
   const uint8_t* bookmarks = ops + 3 * operations;
   size_t length = size - need;
   BYTE* stream = fuzzexercise::StoredBlock(bookmarks + 2 * marks, length);
-  struct FontSpec spec = fuzzexercise::UseSettings(options, static_cast<int>(options >> 5) * 3);
+  struct FontSpec fontSpec = fuzzexercise::UseSettings(options, static_cast<int>(options >> 5) * 3);
   if (options & 8) {
     FreeBookmarks();
     BookmarkList = static_cast<WORD*>(LocalAlloc(LPTR, (marks + 1) * sizeof(WORD)));
@@ -80,7 +80,7 @@ inline bool Exercise(const uint8_t* data, size_t size) {
   }
 
   RECT box = {left, top, left + width, top + height};
-  IndexList* list = CreateIndexList(Surface(), &box, &spec, (options & 0x10) ? 0 : 100);
+  IndexList* list = CreateIndexList(Surface(), &box, &fontSpec, (options & 0x10) ? 0 : 100);
   if (list == nullptr) return false;
   int result = LayoutIndex(list, stream, false);
   if (list->entries != stream) LocalFree(stream);

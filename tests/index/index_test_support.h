@@ -83,12 +83,12 @@ inline void SetBookmarks(const std::vector<WORD>& marks) {
 }
 
 inline struct FontSpec TestFixed(int size) {
-  struct FontSpec spec;
-  std::memset(&spec, 0, sizeof spec);
-  std::memcpy(spec.faceName, u"Test Fixed", sizeof u"Test Fixed");
-  spec.size = size;
-  spec.letterBase = 97;
-  return spec;
+  struct FontSpec fontSpec;
+  std::memset(&fontSpec, 0, sizeof fontSpec);
+  std::memcpy(fontSpec.faceName, u"Test Fixed", sizeof u"Test Fixed");
+  fontSpec.size = size;
+  fontSpec.letterBase = 97;
+  return fontSpec;
 }
 
 // The line table as plain values.
@@ -217,8 +217,8 @@ class ListTest : public ::testing::Test {
   // over, or freed when the layout refuses it); returns the layout's result.
   int LayOut(const RECT& box, BYTE* stream, int size = 16) {
     DestroyIndexList(list_);
-    struct FontSpec spec = TestFixed(size);
-    list_ = CreateIndexList(canvas_.dc(), &box, &spec, 100);
+    struct FontSpec fontSpec = TestFixed(size);
+    list_ = CreateIndexList(canvas_.dc(), &box, &fontSpec, 100);
     int result = LayoutIndex(list_, stream, false);
     if (list_->entries != stream) LocalFree(stream);
     return result;

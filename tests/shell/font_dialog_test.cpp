@@ -96,7 +96,7 @@ void TapControl(HWND dialog, int id) {
 
 std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 
-struct Spec {
+struct StoredFont {
   const char16_t* face;
   LONG size;
   LONG base;
@@ -107,7 +107,7 @@ struct Spec {
 // and the FontSpec after OK or Cancel.
 struct Case {
   const char* name;
-  Spec stored;
+  StoredFont stored;
   int openChecked;
   LONG openLetters;
   std::vector<std::u16string> firstSizes;
@@ -121,7 +121,7 @@ struct Case {
   const char16_t* previewFace;
   LONG previewHeight;
   bool ok;
-  Spec result;
+  StoredFont result;
 };
 
 // Faces the rows rely on: DejaVu Sans Mono lacks the Hebrew letters, the
@@ -236,7 +236,7 @@ TEST_P(FontDialogCase, ShowsAndStoresTheChoice) {
         EXPECT_EQ(Narrow(font.lfFaceName), Narrow(c.previewFace));
         EXPECT_EQ(font.lfHeight, c.previewHeight);
         EXPECT_EQ(std::memcmp(FontSpec.faceName, before.faceName, sizeof before.faceName), 0)
-            << "the spec changes only on OK";
+            << "the stored font changes only on OK";
         EXPECT_EQ(FontSpec.size, before.size);
         TestKey(c.ok ? "RETURN" : "ESCAPE");
       },
