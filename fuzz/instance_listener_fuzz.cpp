@@ -11,8 +11,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -89,11 +92,20 @@ void Exchange(const std::vector<uint8_t>& record) {
   for (;;) {
     uint8_t reply[64];
     ssize_t n = recv(sender, reply, sizeof reply, MSG_DONTWAIT);
+    int error = errno;
     if (n == 0) break;
     instance::Reply decoded;
     if (n < 0 || !instance::DecodeReply(reply, static_cast<size_t>(n), &decoded) ||
-        decoded.process != TheFuzzLayer()->process)
+        decoded.process != TheFuzzLayer()->process) {
+      // Says what broke the protocol before stopping: found once under load
+      // and not again when the input ran alone.
+      instance::Request r;
+      bool known = instance::DecodeRequest(record.data(), record.size(), &r);
+      std::fprintf(stderr, "listener: reply %zu to a record (%s, ask %d, message %#x) broke the protocol: %s\n",
+                   answers.size() + 1, known ? "decoded" : "not decoded", static_cast<int>(r.ask), r.message,
+                   n < 0 ? std::strerror(error) : "not a reply of this process");
       std::abort();
+    }
     answers.push_back(decoded.answer);
   }
   close(sender);

@@ -3,6 +3,7 @@
 // SaveSettings writes the settings back. What the reader keeps and writes
 // stays within its bounds whatever the file held.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -58,8 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (std::memchr(SearchString, 0, SEARCH_STRING_SIZE) == nullptr) std::abort();
   if (BookmarkList != nullptr || MainView != nullptr || CommentaryView != nullptr) std::abort();
   std::string bookmarks = Stored(u"Bookmarks");
-  if (bookmarks.size() < 2 || bookmarks.size() % 2 != 0 || bookmarks.size() > 2 * 222) std::abort();
-  if (bookmarks[bookmarks.size() - 1] != 0 || bookmarks[bookmarks.size() - 2] != 0) std::abort();
+  if (bookmarks.size() < 2 || bookmarks.size() % 2 != 0 || bookmarks.size() > 2 * 222 ||
+      bookmarks[bookmarks.size() - 1] != 0 || bookmarks[bookmarks.size() - 2] != 0) {
+    // Found once under load and not again when the input ran alone: whether
+    // the save ran at all tells the start that ended early from a bad save.
+    std::fprintf(stderr, "settings: Bookmarks stored as %zu bytes; Lesson %s\n", bookmarks.size(),
+                 Stored(u"Lesson").empty() ? "not stored (no save ran)" : "stored");
+    std::abort();
+  }
 
   TestResetWindowSystem();
   TestClearMessageBoxes();
