@@ -63,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       bookmarks[bookmarks.size() - 1] != 0 || bookmarks[bookmarks.size() - 2] != 0) {
     // Found once under load and not again when the input ran alone: whether
     // the save ran at all tells the start that ended early from a bad save.
-    std::fprintf(stderr, "settings: Bookmarks stored as %zu bytes; Lesson %s\n", bookmarks.size(),
-                 Stored(u"Lesson").empty() ? "not stored (no save ran)" : "stored");
+    std::fprintf(stderr, "settings: Bookmarks stored as %zu bytes; Flags %s\n", bookmarks.size(),
+                 Stored(u"Flags").empty() ? "not stored either (no save ran)" : "stored");
     std::abort();
   }
 
