@@ -63,12 +63,16 @@ struct Window {
   bool system = false;  // the platform's own (the taskbar)
 };
 
+// Class atoms as the system gives them: from 0xC000, below 0xFFFF.
+constexpr ATOM kFirstAtom = 0xC000;
+constexpr ATOM kLastAtom = 0xFFFF;
+
 struct Core {
   std::unordered_map<uintptr_t, std::unique_ptr<Window>> windows;
   std::vector<HWND> topLevels;  // z-order, topmost first
   std::vector<std::shared_ptr<WindowClass>> classes;
   uintptr_t nextHandle = 0x40000;
-  ATOM nextAtom = 0xC000;
+  ATOM nextAtom = kFirstAtom;  // never given yet; at kLastAtom, free ones are looked for
   HWND active = nullptr;
   HWND focus = nullptr;
   HWND capture = nullptr;

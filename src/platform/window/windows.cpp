@@ -455,10 +455,19 @@ ATOM RegisterClassW(const WNDCLASSW* wc) {
     return 0;
   if (LookUpClass(wc->lpszClassName) != nullptr) return 0;
   Core& c = TheCore();
-  if (c.nextAtom == 0xFFFF) return 0;
+  ATOM atom = c.nextAtom;
+  if (atom == kLastAtom) {
+    // Past the last one, the atoms of classes unregistered since are used
+    // again: registering and unregistering never runs out.
+    for (atom = kFirstAtom; atom < kLastAtom; ++atom)
+      if (std::none_of(c.classes.begin(), c.classes.end(), [&](const auto& k) { return k->atom == atom; })) break;
+    if (atom == kLastAtom) return 0;
+  } else {
+    ++c.nextAtom;
+  }
   auto cls = std::make_shared<WindowClass>();
   cls->name = wc->lpszClassName;
-  cls->atom = c.nextAtom++;
+  cls->atom = atom;
   cls->style = wc->style;
   cls->proc = wc->lpfnWndProc;
   cls->wndExtra = wc->cbWndExtra;

@@ -1,5 +1,6 @@
 // Windows and messages: the order of messages as windows come and go,
 // activation, focus, capture and the pen, keys, accelerators and the loop.
+#include <set>
 #include <vector>
 
 #include "platform/options.h"
@@ -615,6 +616,32 @@ LRESULT Subclass(HWND h, UINT m, WPARAM w, LPARAM l) {
 LRESULT SubclassPtr(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_USER) g_subclassed += 10;
   return CallWindowProcW(reinterpret_cast<WNDPROC>(g_oldProcPtr), h, m, w, l);
+}
+
+// Class atoms run from 0xC000 to 0xFFFE: registering and unregistering a
+// class over and over (a dialog of its own each time, or a fuzz target's
+// many starts) never runs out, and an atom given again names one class only.
+TEST_F(WindowTest, ClassesRegisteredOverAndOverNeverRunOutOfAtoms) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"Passing";
+  std::set<ATOM> given;
+  for (int i = 0; i < 20000; ++i) {
+    ATOM atom = RegisterClassW(&wc);
+    ASSERT_NE(atom, 0) << "registration " << i;
+    given.insert(atom);
+    ASSERT_TRUE(UnregisterClassW(u"Passing", nullptr));
+  }
+  EXPECT_LT(given.size(), 20000u);
+  ATOM atom = RegisterClassW(&wc);
+  ASSERT_NE(atom, 0);
+  HWND h = CreateWindowExW(0, MAKEINTRESOURCEW(atom), u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  WCHAR name[16] = {};
+  GetClassNameW(h, name, 16);
+  EXPECT_EQ(std::u16string(name), u"Passing") << "the atom names another class too";
+  HWND probe = CreateWindowExW(0, u"Probe", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NE(probe, nullptr) << "the classes registered before keep theirs";
 }
 
 TEST_F(WindowTest, SubclassingThroughTheWindowLong) {
