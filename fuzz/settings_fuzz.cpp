@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bookmarks = Stored(u"Bookmarks");
   if (bookmarks.size() < 2 || bookmarks.size() % 2 != 0 || bookmarks.size() > 2 * 222 ||
       bookmarks[bookmarks.size() - 1] != 0 || bookmarks[bookmarks.size() - 2] != 0) {
-    // Found once under load and not again when the input ran alone: whether
-    // the save ran at all tells the start that ended early from a bad save.
+    // Whether the save ran at all tells a start that ended early (state
+    // worn out over many inputs, as the class atoms once were) from a bad save.
     std::fprintf(stderr, "settings: Bookmarks stored as %zu bytes; Flags %s\n", bookmarks.size(),
                  Stored(u"Flags").empty() ? "not stored either (no save ran)" : "stored");
     std::abort();
