@@ -8,6 +8,7 @@
 // a request that decodes, the run is taken as this process's own and a
 // window number from 0 to 3 as one of its windows (none, the main window, a
 // child, the taskbar), so that the requests reach them.
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -87,23 +88,29 @@ void Exchange(const std::vector<uint8_t>& record) {
   uint8_t buffer[instance::kMaxRecord + 1];
   instance::Take(*TheFuzzLayer(), listener, buffer, instance::ReceiveRecord(listener, buffer));
   instance::DeliverRequests();
-  // Every reply is there by now, and the listener's end is closed.
+  // Every reply has been sent and the listener's end closed by now, but the
+  // end of the connection may show an instant later: the last reference to
+  // a closed socket can be held for a moment by another thread's call, and
+  // the kernel lets the socket go when that call returns (seen under load,
+  // about once a million inputs, the end there a moment later). The sender
+  // waits for it as the reader's own senders do, five seconds at most.
   std::vector<instance::Answer> answers;
   for (;;) {
     uint8_t reply[64];
-    ssize_t n = recv(sender, reply, sizeof reply, MSG_DONTWAIT);
-    int error = errno;
+    pollfd ready{sender, POLLIN, 0};
+    int waited = poll(&ready, 1, 5000);
+    ssize_t n = waited == 1 ? recv(sender, reply, sizeof reply, MSG_DONTWAIT) : -1;
+    const char* why = waited == 0 ? "nothing within five seconds"
+                      : n < 0     ? std::strerror(errno)
+                                  : "not a reply of this process";
     if (n == 0) break;
     instance::Reply decoded;
     if (n < 0 || !instance::DecodeReply(reply, static_cast<size_t>(n), &decoded) ||
         decoded.process != TheFuzzLayer()->process) {
-      // Says what broke the protocol before stopping: found once under load
-      // and not again when the input ran alone.
       instance::Request r;
       bool known = instance::DecodeRequest(record.data(), record.size(), &r);
       std::fprintf(stderr, "listener: reply %zu to a record (%s, ask %d, message %#x) broke the protocol: %s\n",
-                   answers.size() + 1, known ? "decoded" : "not decoded", static_cast<int>(r.ask), r.message,
-                   n < 0 ? std::strerror(error) : "not a reply of this process");
+                   answers.size() + 1, known ? "decoded" : "not decoded", static_cast<int>(r.ask), r.message, why);
       std::abort();
     }
     answers.push_back(decoded.answer);
