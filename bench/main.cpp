@@ -34,6 +34,10 @@ int main(int argc, char** argv) {
   reporter.AddCost("BM_Run_ReaderSaving/iterations:40/real_time", "BM_Run_Empty/iterations:40/real_time", 0);
   // Copy of the largest article, beside fetching and decompressing it.
   reporter.AddCost("BM_Export_Copy", "BM_Export_Decompress", 0);
+  // A registry file of 100,000 names (50,000 keys, 50,000 values in one key)
+  // beside one of the same size holding one value: names are found by
+  // index, not by a walk over their siblings (that took 241 times as long).
+  reporter.AddCost("BM_Registry_ReadManyNames", "BM_Registry_ReadOneValue", 4.0);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return sizesMet ? 0 : 1;

@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dialogs.h"
@@ -45,15 +46,27 @@ struct Value {
   std::vector<uint8_t> data;
 };
 
+// Bounds of the tree, those of the registry the calls come from: a file
+// that goes past them is damaged (a key path 20,000 deep once overflowed the
+// stack, and every key writes its whole path).
+constexpr size_t kMaxDepth = 512;    // keys below HKEY_CURRENT_USER
+constexpr size_t kMaxKeyName = 255;  // characters of one key's name
+
+// Children and values keep the order they came in, which is the order they
+// are written in; the maps find them by folded name, so that a file of many
+// thousands of keys or values reads in time proportional to its size.
 struct Key {
   std::u16string name;
   std::vector<std::unique_ptr<Key>> children;
+  std::unordered_map<std::u16string, Key*> childByName;
   std::vector<Value> values;
+  std::unordered_map<std::u16string, size_t> valueByName;  // index into values
 };
 
 struct Handle {
   Key* key;
   REGSAM access;
+  size_t depth;  // keys below the root
 };
 
 struct Registry {
@@ -79,25 +92,37 @@ Registry& TheRegistry() {
   return registry;
 }
 
-char16_t Fold(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
-bool SameName(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  return true;
+// Names are found whatever the case of their ASCII letters.
+std::u16string Folded(const std::u16string& name) {
+  std::u16string folded = name;
+  for (char16_t& c : folded)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return folded;
 }
 
 Key* Child(Key* key, const std::u16string& name) {
-  for (auto& child : key->children)
-    if (SameName(child->name, name)) return child.get();
-  return nullptr;
+  auto it = key->childByName.find(Folded(name));
+  return it == key->childByName.end() ? nullptr : it->second;
 }
 
 Value* FindValue(Key* key, const std::u16string& name) {
-  for (Value& v : key->values)
-    if (SameName(v.name, name)) return &v;
-  return nullptr;
+  auto it = key->valueByName.find(Folded(name));
+  return it == key->valueByName.end() ? nullptr : &key->values[it->second];
+}
+
+Value* AddValue(Key* key, Value v) {
+  key->valueByName[Folded(v.name)] = key->values.size();
+  key->values.push_back(std::move(v));
+  return &key->values.back();
+}
+
+bool RemoveValue(Key* key, const std::u16string& name) {
+  auto it = key->valueByName.find(Folded(name));
+  if (it == key->valueByName.end()) return false;
+  key->values.erase(key->values.begin() + static_cast<long>(it->second));
+  key->valueByName.clear();
+  for (size_t i = 0; i < key->values.size(); ++i) key->valueByName[Folded(key->values[i].name)] = i;
+  return true;
 }
 
 std::vector<std::u16string> SplitPath(LPCWSTR path) {
@@ -291,7 +316,12 @@ std::string Serialize(const Key& root) {
   return out;
 }
 
-Key* MakePath(Key* from, const std::vector<std::u16string>& parts, bool* created) {
+// The key at the path below `from` (depth levels below the root), made where
+// missing; null where the path goes past the bounds.
+Key* MakePath(Key* from, size_t depth, const std::vector<std::u16string>& parts, bool* created) {
+  if (parts.size() > kMaxDepth - std::min(depth, kMaxDepth)) return nullptr;
+  for (const std::u16string& part : parts)
+    if (part.size() > kMaxKeyName) return nullptr;
   Key* key = from;
   for (const std::u16string& part : parts) {
     Key* child = Child(key, part);
@@ -299,6 +329,7 @@ Key* MakePath(Key* from, const std::vector<std::u16string>& parts, bool* created
       key->children.push_back(std::make_unique<Key>());
       child = key->children.back().get();
       child->name = part;
+      key->childByName[Folded(part)] = child;
       if (created) *created = true;
     }
     key = child;
@@ -393,14 +424,15 @@ bool Parse(const std::string& text, Key* root, int* badLine) {
         if (next == std::string::npos) break;
         from = next + 1;
       }
-      current = MakePath(root, parts, nullptr);
+      current = MakePath(root, 0, parts, nullptr);
+      if (current == nullptr) return false;
       continue;
     }
     if (line[0] != '"' || current == nullptr) return false;
     Value v;
     if (!ParseValue(line, &v)) return false;
     if (Value* old = FindValue(current, v.name)) *old = std::move(v);
-    else current->values.push_back(std::move(v));
+    else AddValue(current, std::move(v));
   }
   return true;
 }
@@ -430,14 +462,17 @@ bool MakeFolders(const std::string& folder) {
 }
 
 // The bad file is kept beside, under a name that no other file has.
-void SetAside(const std::string& path) {
+void SetAside(const std::string& path, int badLine) {
   std::string aside = path + ".bad";
   for (int n = 1; access(aside.c_str(), F_OK) == 0; ++n) aside = path + ".bad." + std::to_string(n);
   if (std::rename(path.c_str(), aside.c_str()) == 0)
-    std::fprintf(stderr, "lumora: the registry %s could not be read; it is kept as %s and the registry starts empty\n",
-                 path.c_str(), aside.c_str());
+    std::fprintf(stderr,
+                 "lumora: the registry %s could not be read (line %d); it is kept as %s and the registry starts "
+                 "empty\n",
+                 path.c_str(), badLine, aside.c_str());
   else
-    std::fprintf(stderr, "lumora: the registry %s could not be read; the registry starts empty\n", path.c_str());
+    std::fprintf(stderr, "lumora: the registry %s could not be read (line %d); the registry starts empty\n",
+                 path.c_str(), badLine);
 }
 
 // The file the path names, through any symbolic links: a link is written
@@ -540,7 +575,7 @@ void Load(Registry& r) {
   Key parsed;
   int badLine = 0;
   if (!Parse(text, &parsed, &badLine)) {
-    SetAside(r.target);
+    SetAside(r.target, badLine);
     return;
   }
   r.root = std::move(parsed);
@@ -660,18 +695,18 @@ Handle* Lookup(HKEY key) {
   Load(r);
   static Handle root;
   if (key == HKEY_CURRENT_USER) {
-    root = {&r.root, KEY_ALL_ACCESS};
+    root = {&r.root, KEY_ALL_ACCESS, 0};
     return &root;
   }
   auto it = r.handles.find(reinterpret_cast<uintptr_t>(key));
   return it == r.handles.end() ? nullptr : &it->second;
 }
 
-HKEY NewHandle(Key* key, REGSAM access) {
+HKEY NewHandle(Key* key, REGSAM access, size_t depth) {
   Registry& r = TheRegistry();
   uintptr_t id = r.nextHandle;
   r.nextHandle += 0x10;
-  r.handles[id] = {key, access};
+  r.handles[id] = {key, access, depth};
   return reinterpret_cast<HKEY>(id);
 }
 
@@ -685,11 +720,12 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, HKEY* result)
   Handle* h = Lookup(key);
   if (h == nullptr) return ERROR_INVALID_HANDLE;
   Key* k = h->key;
-  for (const std::u16string& part : SplitPath(subKey)) {
+  std::vector<std::u16string> parts = SplitPath(subKey);
+  for (const std::u16string& part : parts) {
     k = Child(k, part);
     if (k == nullptr) return ERROR_FILE_NOT_FOUND;
   }
-  *result = NewHandle(k, access);
+  *result = NewHandle(k, access, h->depth + parts.size());
   return ERROR_SUCCESS;
 }
 
@@ -700,10 +736,12 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM acce
   Handle* h = Lookup(key);
   if (h == nullptr) return ERROR_INVALID_HANDLE;
   bool created = false;
-  Key* k = MakePath(h->key, SplitPath(subKey), &created);
+  std::vector<std::u16string> parts = SplitPath(subKey);
+  Key* k = MakePath(h->key, h->depth, parts, &created);
+  if (k == nullptr) return ERROR_INVALID_PARAMETER;  // deeper or longer than a key can be
   if (created) Changed(TheRegistry());
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  *result = NewHandle(k, access);
+  *result = NewHandle(k, access, h->depth + parts.size());
   return ERROR_SUCCESS;
 }
 
@@ -741,8 +779,7 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
   std::u16string n = NameOf(name);
   Value* v = FindValue(h->key, n);
   if (v == nullptr) {
-    h->key->values.push_back(Value{n, REG_NONE, {}});
-    v = &h->key->values.back();
+    v = AddValue(h->key, Value{n, REG_NONE, {}});
   } else if (v->type == type && v->data.size() == size && (size == 0 || std::memcmp(v->data.data(), data, size) == 0)) {
     return ERROR_SUCCESS;  // as stored: nothing to write
   }
@@ -756,15 +793,9 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
   Handle* h = Lookup(key);
   if (h == nullptr) return ERROR_INVALID_HANDLE;
   if ((h->access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
-  std::vector<Value>& values = h->key->values;
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (SameName(values[i].name, NameOf(name))) {
-      values.erase(values.begin() + static_cast<long>(i));
-      Changed(TheRegistry());
-      return ERROR_SUCCESS;
-    }
-  }
-  return ERROR_FILE_NOT_FOUND;
+  if (!RemoveValue(h->key, NameOf(name))) return ERROR_FILE_NOT_FOUND;
+  Changed(TheRegistry());
+  return ERROR_SUCCESS;
 }
 
 void PlatformUseRegistryFile(const std::string& path) {

@@ -175,8 +175,19 @@ TEST_F(Registry, EveryValueSurvivesTheFileByteForByte) {
   EXPECT_EQ(ReadFile(path_), text) << "writing what was read gives the same file";
 }
 
+namespace {
+
+// A key path of the given depth, each name `width` letters, with a value.
+std::string DeepKey(size_t depth, size_t width) {
+  std::string path;
+  for (size_t i = 0; i < depth; ++i) path += (i ? "\\" : "") + std::string(width, 'k');
+  return "[" + path + "]\n\"V\"=dword:00000001\n";
+}
+
+}  // namespace
+
 TEST_F(Registry, ADamagedFileIsSetAsideNeverOverwritten) {
-  const char* damaged[] = {
+  const std::string damaged[] = {
       "[Software\nno closing bracket\n",
       "\"Value before any key\"=dword:00000001\n",
       "[A]\n\"X\"=dword:123\n",
@@ -185,9 +196,14 @@ TEST_F(Registry, ADamagedFileIsSetAsideNeverOverwritten) {
       "[A\\\\B]\n",
       "[A]\n\"X\"=hex(abc):00\n",
       "[A]\n\"\xff\xfe\"=dword:00000001\n",
+      // Past the bounds of a key: 513 deep (20,000 deep overflowed the
+      // stack), a name of 256 letters.
+      DeepKey(513, 1),
+      DeepKey(20000, 1),
+      "[A\\" + std::string(256, 'n') + "]\n",
   };
   int n = 0;
-  for (const char* text : damaged) {
+  for (const std::string& text : damaged) {
     SCOPED_TRACE(text);
     fs::create_directories(path_.parent_path());
     { std::ofstream(path_, std::ios::binary) << text; }
@@ -207,6 +223,81 @@ TEST_F(Registry, ADamagedFileIsSetAsideNeverOverwritten) {
   ASSERT_TRUE(FlushRegistry());
   EXPECT_NE(ReadFile(path_).find("[Fresh]"), std::string::npos);
   EXPECT_EQ(ReadFile(path_.string() + ".bad"), damaged[0]);
+}
+
+TEST_F(Registry, KeysUpToTheirBoundsAreKeptAndNoneIsMadePastThem) {
+  std::string text = "; header\n" + DeepKey(512, 255);
+  std::string canonical;
+  ASSERT_TRUE(ParseRegistryFile(text, &canonical));
+  std::string again;
+  ASSERT_TRUE(ParseRegistryFile(canonical, &again));
+  EXPECT_EQ(again, canonical);
+
+  // 511 below a key one down makes 512; one more is refused, from the root
+  // and from an opened key alike, and nothing is made.
+  std::u16string path;
+  for (int i = 0; i < 511; ++i) path += i ? u"\\k" : u"k";
+  HKEY top = Create(u"Top");
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(top, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+  HKEY deeper = reinterpret_cast<HKEY>(1);
+  EXPECT_EQ(RegCreateKeyExW(key, u"one\\more", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &deeper, nullptr),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(deeper, nullptr);
+  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (u"Top\\" + path + u"\\x").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &deeper, nullptr),
+            ERROR_INVALID_PARAMETER);
+  HKEY opened = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(top, path.c_str(), 0, KEY_ALL_ACCESS, &opened), ERROR_SUCCESS);
+  EXPECT_EQ(RegCreateKeyExW(opened, u"x", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &deeper, nullptr),
+            ERROR_INVALID_PARAMETER);
+  std::u16string longName(256, u'n');
+  EXPECT_EQ(RegCreateKeyExW(top, longName.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &deeper, nullptr),
+            ERROR_INVALID_PARAMETER);
+  longName.pop_back();
+  EXPECT_EQ(RegCreateKeyExW(top, longName.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &deeper, nullptr),
+            ERROR_SUCCESS);
+  for (HKEY h : {top, key, opened, deeper}) RegCloseKey(h);
+}
+
+TEST_F(Registry, ThousandsOfKeysAndValuesKeepTheirOrderAndAreFound) {
+  // Read from a file, each found whatever its case; a value removed from the
+  // middle leaves every other one found, and the file comes back in order.
+  const int n = 20000;
+  std::string text = "; header\n";
+  for (int i = 0; i < n; ++i) text += "\n[Many\\K" + std::to_string(i) + "]\n";
+  text += "\n[Values]\n";
+  for (int i = 0; i < n; ++i) text += "\"v" + std::to_string(i) + "\"=dword:0000000" + std::to_string(i % 10) + "\n";
+  fs::create_directories(path_.parent_path());
+  { std::ofstream(path_, std::ios::binary) << text; }
+  PlatformUseRegistryFile(path_.string());
+
+  for (int i : {0, 1, n / 2, n - 1}) {
+    HKEY key = nullptr;
+    std::string name = "many\\k" + std::to_string(i);
+    std::u16string wide(name.begin(), name.end());
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, wide.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS) << name;
+    RegCloseKey(key);
+  }
+  HKEY values = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"VALUES", 0, KEY_ALL_ACCESS, &values), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueW(values, u"V100"), ERROR_SUCCESS);
+  for (int i : {0, 99, 101, n - 1}) {
+    std::string name = "V" + std::to_string(i);
+    std::u16string wide(name.begin(), name.end());
+    EXPECT_EQ(Query(values, wide.c_str()), (Bytes{static_cast<uint8_t>(i % 10), 0, 0, 0})) << name;
+  }
+  EXPECT_EQ(Query(values, u"v100"), Bytes{0xEE});
+  DWORD seven = 7;
+  ASSERT_EQ(RegSetValueExW(values, u"v100", 0, REG_DWORD, reinterpret_cast<BYTE*>(&seven), 4), ERROR_SUCCESS);
+  RegCloseKey(values);
+  ASSERT_TRUE(FlushRegistry());
+  std::string written = ReadFile(path_);
+  size_t first = written.find("\"v99\""), second = written.find("\"v101\""), last = written.find("\"v100\"");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_LT(first, second);
+  EXPECT_GT(last, written.find("\"v" + std::to_string(n - 1) + "\"")) << "a value set again comes last";
+  EXPECT_LT(written.find("[Many\\K0]"), written.find("[Many\\K" + std::to_string(n - 1) + "]"));
 }
 
 TEST_F(Registry, NoTemporaryFilesAreLeftAndKeysPersistEmpty) {
