@@ -134,10 +134,12 @@ Box BoxOf(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 void Fill(const Target& target, const Box& device, uint32_t pixel) {
   Box b = Intersect(device, target.clip);
   if (b.Empty()) return;
-  for (int64_t y = b.top; y < b.bottom; ++y) {
-    uint32_t* row = &target.At(b.left, y);
-    std::fill(row, row + (b.right - b.left), pixel);
-  }
+  size_t width = static_cast<size_t>(b.right - b.left);
+  uint32_t* first = &target.At(b.left, b.top);
+  std::fill(first, first + width, pixel);
+  // The other rows are copies of the first: as fast, and where addresses are
+  // checked (sanitizer builds) one check a row instead of one a pixel.
+  for (int64_t y = b.top + 1; y < b.bottom; ++y) std::memcpy(&target.At(b.left, y), first, width * sizeof *first);
 }
 
 HGDIOBJ AddObject(std::unique_ptr<Object> object) {
