@@ -282,9 +282,15 @@ std::string HexBytes(const std::vector<uint8_t>& data) {
   return out;
 }
 
-void WriteKey(const Key& key, const std::string& path, std::string* out) {
-  if (!path.empty()) {
-    *out += "\n[" + path + "]\n";
+// Writes the keys below `key`, whose path `path` holds (empty for the root)
+// and holds again on return. A key's line is written where it has values or
+// nothing below it: the path of a key below it makes it too, in its place.
+// So a key 512 deep is one line, not 512 lines of growing paths.
+void WriteKey(const Key& key, std::string* path, std::string* out) {
+  if (!path->empty() && (!key.values.empty() || key.children.empty())) {
+    *out += "\n[";
+    *out += *path;
+    *out += "]\n";
     for (const Value& v : key.values) {
       *out += "\"" + Escape(v.name, '\\') + "\"=";
       if (v.type == REG_DWORD && v.data.size() == 4) {
@@ -306,13 +312,19 @@ void WriteKey(const Key& key, const std::string& path, std::string* out) {
       *out += "\n";
     }
   }
-  for (const auto& child : key.children)
-    WriteKey(*child, path.empty() ? Escape(child->name, '^') : path + "\\" + Escape(child->name, '^'), out);
+  for (const auto& child : key.children) {
+    size_t length = path->size();
+    if (length > 0) *path += '\\';
+    *path += Escape(child->name, '^');
+    WriteKey(*child, path, out);
+    path->resize(length);
+  }
 }
 
 std::string Serialize(const Key& root) {
   std::string out = "; The registry of Lumora (HKEY_CURRENT_USER), rewritten by the program at every change.\n";
-  WriteKey(root, "", &out);
+  std::string path;
+  WriteKey(root, &path, &out);
   return out;
 }
 

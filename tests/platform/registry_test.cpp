@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -232,6 +233,9 @@ TEST_F(Registry, KeysUpToTheirBoundsAreKeptAndNoneIsMadePastThem) {
   std::string again;
   ASSERT_TRUE(ParseRegistryFile(canonical, &again));
   EXPECT_EQ(again, canonical);
+  // Written as one line of its path, not one line for each key above it.
+  EXPECT_EQ(std::count(canonical.begin(), canonical.end(), '['), 1);
+  EXPECT_LT(canonical.size(), 2 * text.size());
 
   // 511 below a key one down makes 512; one more is refused, from the root
   // and from an opened key alike, and nothing is made.
