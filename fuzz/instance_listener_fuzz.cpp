@@ -88,12 +88,11 @@ void Exchange(const std::vector<uint8_t>& record) {
   uint8_t buffer[instance::kMaxRecord + 1];
   instance::Take(*TheFuzzLayer(), listener, buffer, instance::ReceiveRecord(listener, buffer));
   instance::DeliverRequests();
-  // Every reply has been sent and the listener's end closed by now, but the
-  // end of the connection may show an instant later: the last reference to
-  // a closed socket can be held for a moment by another thread's call, and
-  // the kernel lets the socket go when that call returns (seen under load,
-  // about once a million inputs, the end there a moment later). The sender
-  // waits for it as the reader's own senders do, five seconds at most.
+  // Every reply has been sent and the listener's end closed by now, but under
+  // load the end has been seen to show a moment late (about once a million
+  // inputs: no descriptor of the process referred to the socket any more, and
+  // the end came within a second). The sender waits for each reply and for
+  // the end as the reader's own senders do, five seconds at most.
   std::vector<instance::Answer> answers;
   for (;;) {
     uint8_t reply[64];
