@@ -540,6 +540,10 @@ void KeepInMemory(Registry& r, const std::string& why) {
   r.target.clear();
 }
 
+// Far beyond any settings the program writes (a few hundred bytes): a file
+// larger is not read into memory, nor replaced.
+constexpr size_t kMaxRegistryBytes = size_t{16} << 20;
+
 bool ReadAll(int fd, std::string* text) {
   char chunk[8192];
   for (;;) {
@@ -547,6 +551,10 @@ bool ReadAll(int fd, std::string* text) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return true;
+    if (text->size() + static_cast<size_t>(n) > kMaxRegistryBytes) {
+      errno = EFBIG;  // it grew since it was looked at
+      return false;
+    }
     text->append(chunk, static_cast<size_t>(n));
   }
 }
@@ -575,6 +583,7 @@ void Load(Registry& r) {
     return KeepInMemory(r, std::string("cannot be read (") + std::strerror(errno) + ")");
   }
   if (!S_ISREG(st.st_mode)) return KeepInMemory(r, "is not a regular file");
+  if (static_cast<uint64_t>(st.st_size) > kMaxRegistryBytes) return KeepInMemory(r, "is larger than 16 MiB");
   int fd = open(r.target.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return KeepInMemory(r, std::string("cannot be read (") + std::strerror(errno) + ")");
   std::string text;

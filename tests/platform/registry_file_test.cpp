@@ -333,6 +333,28 @@ TEST_F(RegistryFile, AFileThatCannotBeReadIsNeverReplaced) {
   EXPECT_EQ(Names(folder_), std::set<std::string>{"registry"});
 }
 
+// A file far larger than any settings (16 MiB and one byte, sparse) is not
+// read into memory, nor replaced: one message, the settings in memory.
+TEST_F(RegistryFile, AFileTooLargeForSettingsIsNeverReplaced) {
+  fs::path file = folder_ / "registry";
+  WriteFile(file, FileWithNumber(42));
+  fs::resize_file(file, (uint64_t{16} << 20) + 1);
+  ChildRun run = InChild(false, [&] {
+    PlatformUseRegistryFile(file.string());
+    if (GetNumber(u"N") != -1 || !SetNumber(u"N", 3) || GetNumber(u"N") != 3) return 1;
+    FlushRegistryAtIdle();
+    FlushRegistry();
+    PlatformUseRegistryFile("");
+    return 0;
+  });
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(Count(run.err, "lumora: the registry " + file.string() + " is larger than 16 MiB"), 1) << run.err;
+  EXPECT_EQ(Count(run.err, "\n"), 1) << run.err;
+  EXPECT_EQ(fs::file_size(file), (uint64_t{16} << 20) + 1);
+  EXPECT_EQ(ReadFile(file).substr(0, FileWithNumber(42).size()), FileWithNumber(42));
+  EXPECT_EQ(Names(folder_), std::set<std::string>{"registry"});
+}
+
 // A write that fails (a folder the user cannot write, a full disk) keeps the
 // old file whole and leaves no temporary file; it is said once on stderr,
 // and at the end in a message box when asked for.
