@@ -85,6 +85,17 @@ struct ChildRun {
   std::string err;
 };
 
+// Run in a child: the registry at `file`, which it refuses, starts empty and
+// takes a value in memory; both ways of writing are tried. 0 when it did.
+int SetWithTheFileRefused(const fs::path& file) {
+  PlatformUseRegistryFile(file.string());
+  if (GetNumber(u"N") != -1 || !SetNumber(u"N", 3) || GetNumber(u"N") != 3) return 1;
+  FlushRegistryAtIdle();
+  FlushRegistry();
+  PlatformUseRegistryFile("");
+  return 0;
+}
+
 ChildRun InChild(bool unprivileged, const std::function<int()>& body) {
   ChildRun run;
   int err[2];
@@ -316,12 +327,7 @@ TEST_F(RegistryFile, AFileThatCannotBeReadIsNeverReplaced) {
   chmod(file.c_str(), 0);
   ChildRun run = InChild(true, [&] {
     if (access(file.c_str(), R_OK) == 0) return 50;  // readable after all
-    PlatformUseRegistryFile(file.string());
-    if (GetNumber(u"N") != -1 || !SetNumber(u"N", 3) || GetNumber(u"N") != 3) return 1;
-    FlushRegistryAtIdle();
-    FlushRegistry();
-    PlatformUseRegistryFile("");
-    return 0;
+    return SetWithTheFileRefused(file);
   });
   if (run.code == 97 || run.code == 50) GTEST_SKIP() << "no user here for whom the file is unreadable";
   EXPECT_EQ(run.code, 0) << run.err;
@@ -339,14 +345,7 @@ TEST_F(RegistryFile, AFileTooLargeForSettingsIsNeverReplaced) {
   fs::path file = folder_ / "registry";
   WriteFile(file, FileWithNumber(42));
   fs::resize_file(file, (uint64_t{16} << 20) + 1);
-  ChildRun run = InChild(false, [&] {
-    PlatformUseRegistryFile(file.string());
-    if (GetNumber(u"N") != -1 || !SetNumber(u"N", 3) || GetNumber(u"N") != 3) return 1;
-    FlushRegistryAtIdle();
-    FlushRegistry();
-    PlatformUseRegistryFile("");
-    return 0;
-  });
+  ChildRun run = InChild(false, [&] { return SetWithTheFileRefused(file); });
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(Count(run.err, "lumora: the registry " + file.string() + " is larger than 16 MiB"), 1) << run.err;
   EXPECT_EQ(Count(run.err, "\n"), 1) << run.err;
