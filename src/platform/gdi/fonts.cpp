@@ -44,6 +44,12 @@ struct FaceInfo {
 struct Family {
   std::u16string name;
   bool hebrew = false;
+  // What EnumerateFamilies gives for the family, found the first time it is
+  // asked: finding it opens the face file, and a dialog listing the families
+  // would otherwise open every file each time it opens.
+  bool enumerated = false;
+  LOGFONTW logFont{};
+  TEXTMETRICW metrics{};
 };
 
 struct Catalogue {
@@ -424,18 +430,19 @@ int EnumerateFamilies(LPCWSTR family, FONTENUMPROCW callback, LPARAM param) {
   if (family != nullptr)
     for (size_t i = 0; i < LF_FACESIZE && family[i] != 0; ++i) wanted.push_back(family[i]);
   int result = 1;
-  for (const Family& f : TheCatalogue().families) {
+  for (Family& f : TheCatalogue().families) {
     if (family != nullptr && !SameName(f.name, wanted)) continue;
-    LOGFONTW asked{};
-    asked.lfWeight = FW_NORMAL;
-    std::copy_n(f.name.begin(), std::min<size_t>(f.name.size(), LF_FACESIZE - 1), asked.lfFaceName);
-    LOGFONTW lf{};
-    std::shared_ptr<FontInstance> font = OpenFont(asked, &lf);
-    TEXTMETRICW tm = font->Metrics();
-    lf.lfHeight = tm.tmHeight;
-    lf.lfCharSet = f.hebrew ? HEBREW_CHARSET : ANSI_CHARSET;
-    tm.tmCharSet = lf.lfCharSet;
-    result = callback(&lf, &tm, TRUETYPE_FONTTYPE, param);
+    if (!f.enumerated) {
+      LOGFONTW asked{};
+      asked.lfWeight = FW_NORMAL;
+      std::copy_n(f.name.begin(), std::min<size_t>(f.name.size(), LF_FACESIZE - 1), asked.lfFaceName);
+      std::shared_ptr<FontInstance> font = OpenFont(asked, &f.logFont);
+      f.metrics = font->Metrics();
+      f.logFont.lfHeight = f.metrics.tmHeight;
+      f.logFont.lfCharSet = f.metrics.tmCharSet = f.hebrew ? HEBREW_CHARSET : ANSI_CHARSET;
+      f.enumerated = true;
+    }
+    result = callback(&f.logFont, &f.metrics, TRUETYPE_FONTTYPE, param);
     if (result == 0) break;
   }
   return result;
