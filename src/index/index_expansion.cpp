@@ -10,6 +10,17 @@ namespace {
 
 bool Shown(const IndexLine& line) { return (line.flags & IE_SHOWN) != 0; }
 
+// A line whose record has no flags but its marks would read as the end line
+// once they are cleared, and the lines after it would be lost to the table.
+// It keeps a bit of its own instead: outside the style key and the marks,
+// so nothing that reads a line sees it.
+constexpr BYTE kStillALine = 0x20;
+
+void ClearMark(IndexLine* line, BYTE mark) {
+  line->flags &= static_cast<BYTE>(~mark);
+  if (line->flags == 0) line->flags = kStillALine;
+}
+
 void Show(IndexList* list, IndexLine* line) {
   if (Shown(*line)) return;
   line->flags |= IE_SHOWN;
@@ -18,7 +29,7 @@ void Show(IndexList* list, IndexLine* line) {
 
 void Hide(IndexList* list, IndexLine* line) {
   if (!Shown(*line)) return;
-  line->flags &= static_cast<BYTE>(~IE_SHOWN);
+  ClearMark(line, IE_SHOWN);
   --list->shownLines;
 }
 
@@ -35,7 +46,10 @@ int ToggleIndexGroup(IndexList* list, int line) {
   int c = IndexLineIndent(list, line + 1);
   WORD number = group.id & IE_NUMBER, before = list->shownLines;
   bool wasExpanded = (group.flags & IE_EXPANDED) != 0;
-  group.flags ^= IE_EXPANDED;
+  if (wasExpanded)
+    ClearMark(&group, IE_EXPANDED);
+  else
+    group.flags |= IE_EXPANDED;
   bool ownLines = true;
   for (int p = line + 1; lines[p].flags != 0; ++p) {
     int indent = IndexLineIndent(list, p);
@@ -66,7 +80,7 @@ void RevealIndexRun(IndexList* list, int line, int step) {
     IndexLine* l = &list->lines[i];
     if (Shown(*l)) continue;
     Show(list, l);
-    if (id & IE_GROUP_ID) l->flags &= static_cast<BYTE>(~IE_EXPANDED);
+    if (id & IE_GROUP_ID) ClearMark(l, IE_EXPANDED);
   }
 }
 

@@ -213,6 +213,20 @@ TEST_F(IndexList_, GroupsOpenAndClose) {
   EXPECT_EQ(list_->shownLines, 3);
   EXPECT_TRUE(list_->lines[1].flags & IE_SHOWN) << "the header's second line";
 
+  // Records whose flags are their marks alone: hidden or closed, each stays
+  // a line of the table, not its end.
+  ASSERT_EQ(LayOut(kBox, Stream({{0xBFFE, 0xC0, 1, "a"}, {0x4001, 0x80, 2, "b"}, {0x4003, 0x80, 2, "c"},
+                                 {0xBFFD, 0x8C, 1, "d"}})),
+            INDEX_DONE);
+  EXPECT_EQ(TapEntry(list_, 0xBFFE), -0x3FFE);
+  EXPECT_EQ(ShownIds(list_), (std::vector<int>{0xBFFE, 0xBFFD}));
+  int untilEnd = 0;
+  while (list_->lines[untilEnd].flags != 0) ++untilEnd;
+  EXPECT_EQ(untilEnd, 4) << "no line became the end";
+  EXPECT_EQ(TapEntry(list_, 0xBFFE), -0x3FFE);
+  EXPECT_EQ(ShownIds(list_), (std::vector<int>{0xBFFE, 0x4001, 0x4003, 0xBFFD}));
+  EXPECT_EQ(list_->shownLines, 4);
+
   // A bookmark group whose bookmarks were all left out: closing it leaves the
   // groups after it alone.
   ASSERT_EQ(LayOut(kBox, Stream(WithBookmarks(kSmall, {}))), INDEX_DONE);
