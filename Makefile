@@ -3,7 +3,8 @@
 #   make run            build and start the reader
 #   make test           build and run every test
 #   make bench          build and run the benchmarks
-#   make fuzz           run each fuzz target for FUZZ_SECONDS (60), or FUZZ_RUNS inputs
+#   make fuzz           run each fuzz target for FUZZ_SECONDS (60), or FUZZ_RUNS inputs,
+#                       on FUZZ_JOBS processes (1)
 #   make asan           build and run the tests under the sanitizers
 #   make install        build and install under PREFIX (/usr/local)
 # BOOK=path builds the program with another book source.
@@ -42,7 +43,7 @@ bench: configure-default
 fuzz: deps
 	@cmake --preset fuzz $(BOOK_FLAG) >/dev/null
 	@cmake --build build/fuzz -j $(JOBS)
-	@FUZZ_RUNS=$(FUZZ_RUNS) build/fuzz/fuzz/run-fuzzers $(FUZZ_SECONDS)
+	@FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_JOBS=$(FUZZ_JOBS) build/fuzz/fuzz/run-fuzzers $(FUZZ_SECONDS)
 
 install: configure-default
 	@cmake --build build/default --target lumora lumora-book lumora_icons -j $(JOBS)
