@@ -130,9 +130,11 @@ int MakeLines(Layout* lay, const ParagraphRecord& rec, const BYTE* run, const WC
     long t = static_cast<long>(lay->indent) + hang;
     long x = view->left + t;
     if ((rec.flags & PF_ALIGN) == PF_ALIGN_RIGHT)
-      x = std::max<long>(view->left + view->width - t - width, view->left);
+      x = view->left + view->width - t - width;
     else if ((rec.flags & PF_ALIGN) == PF_ALIGN_CENTER)
-      x = std::max<long>(view->left + lay->indent + (view->width - t - width) / 2, view->left);
+      x = view->left + lay->indent + (view->width - t - width) / 2;
+    // A column wider than the view puts the line left of it, as far as the
+    // surface's edge: x is unsigned and must not wrap to its far side.
     line->x = Clamp16(x);
     lay->indent = static_cast<int>(std::min<long>(t, INT_MAX / 2));
     n += q - s;

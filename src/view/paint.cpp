@@ -69,8 +69,12 @@ LinePieces SplitLine(const BYTE* text, unsigned size, const LineRecord& line) {
   pieces.runLength = static_cast<int>(std::min<unsigned>(line.length, size - at));
   if (line.hangWidth != 0 && (line.flags & PF_RTL)) {
     unsigned from = SpacesEnd(text, size, WordEnd(text, size, at + pieces.runLength));
+    // The stored text ends with the paragraph's first logical word: the word
+    // runs from there to the text's end, whatever spaces it holds.
+    unsigned end = from;
+    while (end < size && text[end] != 0) ++end;
     pieces.word = text + from;
-    pieces.wordLength = static_cast<int>(WordEnd(text, size, from) - from);
+    pieces.wordLength = static_cast<int>(end - from);
   }
   return pieces;
 }

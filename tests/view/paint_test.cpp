@@ -135,6 +135,17 @@ TEST_F(Paint, HangingWordsSitInTheirColumn) {
   EXPECT_TRUE(viewtest::AllOf(canvas_, 30, 15, 110, 25, kWhite));
 }
 
+TEST_F(Paint, ARightToLeftHangingWordRunsToTheEndOfTheText) {
+  // Stored "dc b ": the logical text starts with a space, so the word is
+  // "b " and fills the 10-pixel column; "b" alone would sit 5 further right.
+  Lay({{0x11, 0xC0, "dc b "}});
+  EXPECT_EQ(PaintArticle(view_, true), 0);
+  EXPECT_TRUE(Glyph(20, 5, kBlack));
+  EXPECT_TRUE(Glyph(25, 5, kBlack));
+  EXPECT_TRUE(Glyph(30, 5, kBlack)) << "the word, right-aligned with its space";
+  EXPECT_FALSE(Glyph(35, 5, kBlack));
+}
+
 struct HighlightCase {
   const char* name;
   std::vector<Record> records;
