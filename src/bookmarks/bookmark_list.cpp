@@ -16,7 +16,11 @@ namespace {
 
 bool g_dontAsk;  // set by the Cancel answer; never stored
 
-const WORD kLastArticle = 220;  // the highest ArticleNumber
+// The most entries a stored list keeps as it stands: one more added still
+// fits the 16-bit count.
+const DWORD kMaxEntries = 0xFFFE;
+
+WORD EntryAt(const BYTE* block, DWORD i) { return static_cast<WORD>(block[2 * i] | block[2 * i + 1] << 8); }
 
 }  // namespace
 
@@ -27,22 +31,31 @@ void LoadBookmarks() {
   DWORD length = 0;
   BYTE* block = ReadSettingBinary(u"Bookmarks", nullptr, &length);
   if (block == nullptr) return;
-  // The stored entries up to the first 0 entry or, without one, up to the
-  // last whole entry; each ArticleNumber once, where it first stands. Only
-  // ArticleNumbers name a side: the list is then at most one entry per
-  // article, and its 16-bit count cannot wrap whatever the value holds.
-  DWORD entries = length / 2;
-  WORD* list = static_cast<WORD*>(CheckedAlloc((std::min<DWORD>(entries, kLastArticle) + 1) * sizeof(WORD)));
-  bool listed[kLastArticle + 1] = {};
+  // The value's whole entries as stored, but for 0s: a 0 inside the list
+  // would end it for every search, and the entries after it, listed in
+  // nothing, would come back at every toggle. A value the reader did not
+  // write may lack its end mark.
+  DWORD entries = length / 2, kept = 0;
+  for (DWORD i = 0; i < entries; ++i) kept += EntryAt(block, i) != 0;
+  // More than the count holds: the reader never wrote such a value, and the
+  // list has meaning only once per number, so each number is kept once,
+  // where it first stands. There are at most 0xFFFF of them.
+  bool once = kept > kMaxEntries;
+  BYTE* seen = once ? static_cast<BYTE*>(CheckedAlloc(0x10000)) : nullptr;
+  if (seen != nullptr) std::memset(seen, 0, 0x10000);
+  WORD* list = static_cast<WORD*>(CheckedAlloc((std::min<DWORD>(kept, 0xFFFF) + 1) * sizeof(WORD)));
   WORD count = 0;
   for (DWORD i = 0; i < entries; ++i) {
-    WORD n = static_cast<WORD>(block[2 * i] | block[2 * i + 1] << 8);
-    if (n == 0) break;
-    if (n > kLastArticle || listed[n]) continue;
-    listed[n] = true;
+    WORD n = EntryAt(block, i);
+    if (n == 0) continue;
+    if (once) {
+      if (seen[n]) continue;
+      seen[n] = 1;
+    }
     list[count++] = n;
   }
   list[count] = 0;
+  LocalFree(seen);
   LocalFree(block);
   BookmarkList = list;
   BookmarkCount = count;
@@ -72,7 +85,7 @@ BOOL IsBookmarked() {
 }
 
 void AddBookmark() {
-  if (IsBookmarked() || BookmarkCount == 0xFFFE) return;
+  if (IsBookmarked() || BookmarkCount == 0xFFFF) return;
   WORD* list = static_cast<WORD*>(LocalAlloc(LMEM_FIXED, (BookmarkCount + 2u) * sizeof(WORD)));
   if (list == nullptr) return;
   if (BookmarkList != nullptr) {

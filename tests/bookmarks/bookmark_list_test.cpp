@@ -76,12 +76,12 @@ TEST_F(Bookmarks, StoredValuesAlwaysGiveAListThatEndsInsideIt) {
       {"two entries and the end mark", {5, 0, 1, 0, 0, 0}, false, true, {5, 1}},
       {"no end mark: every whole entry is kept", {5, 0, 7, 0}, false, true, {5, 7}},
       {"odd length: the half entry is dropped", {5, 0, 1, 0, 9}, false, true, {5, 1}},
-      {"a side stored twice is listed once", {5, 0, 1, 0, 5, 0, 0, 0}, false, true, {5, 1}},
-      {"numbers that name no article are left out", {221, 0, 3, 0, 0xFF, 0xFF, 0x2C, 0x01, 220, 0}, false, true,
-       {3, 220}},
+      {"a side stored twice is taken as stored", {5, 0, 1, 0, 5, 0, 0, 0}, false, true, {5, 1, 5}},
+      {"numbers that name no side are taken as stored", {221, 0, 3, 0, 0xFF, 0xFF, 0x2C, 0x01, 4, 0}, false,
+       true, {221, 3, 0xFFFF, 300, 4}},
       {"one byte: an empty list", {9}, false, true, {}},
       {"zero bytes: an empty list", {}, false, true, {}},
-      {"a 0 in the middle ends the list there", {5, 0, 0, 0, 7, 0, 0, 0}, false, true, {5}},
+      {"a 0 in the middle is dropped, the entries after it kept", {5, 0, 0, 0, 7, 0, 0, 0}, false, true, {5, 7}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -92,18 +92,31 @@ TEST_F(Bookmarks, StoredValuesAlwaysGiveAListThatEndsInsideIt) {
     EXPECT_EQ(List(), r.want);
     EXPECT_EQ(BookmarkCount, r.want.size());
   }
-  // With a 0 in the middle, side 7 is not listed and so can be added once.
+  // Past a 0 in the middle, side 7 is still listed: a toggle removes it, and
+  // the save keeps what was stored but the 0.
   PlatformUseRegistryFile("");
   Put(SETTINGS_KEY, u"Bookmarks", REG_BINARY, {5, 0, 0, 0, 7, 0, 0, 0});
   LoadBookmarks();
-  Add(7);
-  Add(7);
-  EXPECT_EQ(List(), (std::vector<WORD>{5, 7}));
+  CurrentArticle = 7;
+  EXPECT_TRUE(IsBookmarked());
+  SaveBookmarks();
+  EXPECT_EQ(Get(SETTINGS_KEY, u"Bookmarks").second, (Bytes{5, 0, 7, 0, 0, 0}));
+  TestQueueMessageBoxAnswer(IDYES);
+  ToggleBookmark(IsBookmarked());
+  EXPECT_EQ(List(), (std::vector<WORD>{5}));
+
+  // Numbers that name no side go back as they came.
+  PlatformUseRegistryFile("");
+  Put(SETTINGS_KEY, u"Bookmarks", REG_BINARY, {0x2C, 0x01, 4, 0, 5, 0, 5, 0, 0, 0});
+  LoadBookmarks();
+  SaveBookmarks();
+  EXPECT_EQ(Get(SETTINGS_KEY, u"Bookmarks").second, (Bytes{0x2C, 0x01, 4, 0, 5, 0, 5, 0, 0, 0}));
 }
 
-// Values far longer than the book has sides: the list keeps each side once,
+// Values longer than the 16-bit count holds: the list keeps each side once,
 // in the order stored, so its count never wraps; a toggle and a save later,
-// every side the value held is still there.
+// every side the value held is still there. A value the count holds is
+// kept whole.
 TEST_F(Bookmarks, AValueOfAnyLengthKeepsEverySideItHolds) {
   struct Row {
     const char* name;
@@ -147,6 +160,21 @@ TEST_F(Bookmarks, AValueOfAnyLengthKeepsEverySideItHolds) {
     want.insert(want.end(), {0, 0});
     EXPECT_EQ(Get(SETTINGS_KEY, u"Bookmarks").second, want);
   }
+
+  // 65,534 entries, repeats and all, fit the count: kept whole, with room
+  // for one more.
+  Bytes stored;
+  for (size_t i = 0; i < 65534; ++i) stored.insert(stored.end(), {static_cast<uint8_t>(3 + 2 * (i % 109)), 0});
+  stored.insert(stored.end(), {0, 0});
+  PlatformUseRegistryFile("");
+  Put(SETTINGS_KEY, u"Bookmarks", REG_BINARY, stored);
+  LoadBookmarks();
+  EXPECT_EQ(BookmarkCount, 65534);
+  SaveBookmarks();
+  EXPECT_EQ(Get(SETTINGS_KEY, u"Bookmarks").second, stored);
+  Add(1);
+  EXPECT_EQ(BookmarkCount, 65535);
+  EXPECT_EQ(BookmarkList[65534], 1);
 }
 
 TEST_F(Bookmarks, RemovalAsksUntilCancelIsAnswered) {
