@@ -46,21 +46,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 // next (which would make it look for leaks after every input).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TestUseRegistryText(std::string(reinterpret_cast<const char*>(data), size));
-  std::memset(&FontSpec, 0, sizeof FontSpec);
-  Flags = 0;
-  LastPosition = BottomSectionLastPosition = 0;
-  SearchString[0] = 0;
-  BottomSection = 0;
   WCHAR commandLine[] = u"";
   if (WinMain(GetModuleHandleW(nullptr), nullptr, commandLine, SW_SHOW) != 0) std::abort();
 
-  // The pattern ends inside its buffer; the bookmarks went out whole, each
-  // side once, with their end mark.
+  // The pattern ends inside its buffer; the bookmarks went out whole, at
+  // most as many as the 16-bit count holds, with one end mark after them.
   if (std::memchr(SearchString, 0, SEARCH_STRING_SIZE) == nullptr) std::abort();
   if (BookmarkList != nullptr || MainView != nullptr || CommentaryView != nullptr) std::abort();
   std::string bookmarks = Stored(u"Bookmarks");
-  if (bookmarks.size() < 2 || bookmarks.size() % 2 != 0 || bookmarks.size() > 2 * 222 ||
-      bookmarks[bookmarks.size() - 1] != 0 || bookmarks[bookmarks.size() - 2] != 0) {
+  bool whole = bookmarks.size() >= 2 && bookmarks.size() % 2 == 0 && bookmarks.size() <= 2 * 0x10000 &&
+               bookmarks[bookmarks.size() - 1] == 0 && bookmarks[bookmarks.size() - 2] == 0;
+  for (size_t i = 0; whole && i + 2 < bookmarks.size(); i += 2)
+    whole = bookmarks[i] != 0 || bookmarks[i + 1] != 0;
+  if (!whole) {
     // Whether the save ran at all tells a start that ended early (state
     // worn out over many inputs, as the class atoms once were) from a bad save.
     std::fprintf(stderr, "settings: Bookmarks stored as %zu bytes; Flags %s\n", bookmarks.size(),

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bookmarks/bookmark_list.h"
 #include "settings/checked_alloc.h"
 #include "settings/settings_store.h"
 #include "shell/resource_ids.h"
@@ -59,6 +60,12 @@ void ClearProgramState() {
   MainScrollBar = CommentaryScrollBar = ActiveScrollBar = nullptr;
   std::memset(&CommentaryFrame, 0, sizeof CommentaryFrame);
   CurrentArticle = 0;
+  std::memset(&FontSpec, 0, sizeof FontSpec);
+  Flags = 0;
+  SearchString[0] = 0;
+  LastPosition = BottomSectionLastPosition = 0;
+  BottomSection = 0;
+  FreeBookmarks();
 }
 
 // The top window of whatever has the foreground, or none.

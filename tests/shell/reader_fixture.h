@@ -85,17 +85,6 @@ class Reader : public MemoryRegistry {
     return Get(SETTINGS_KEY, name).second;
   }
 
-  // What a previous run (or test) may have left that WinMain does not clear.
-  static void ResetShellState() {
-    std::memset(&FontSpec, 0, sizeof FontSpec);
-    Flags = 0;
-    LastPosition = 0;
-    SearchString[0] = 0;
-    BottomSection = 0;
-    BottomSectionLastPosition = 0;
-    FreeBookmarks();
-  }
-
   // The version the reader finds: 4.20 for the command bar at the top, 5.1
   // (the platform's default) for the menu bar at the bottom.
   void UseCommandBar(bool on) {
@@ -113,8 +102,9 @@ class Reader : public MemoryRegistry {
   // Every message a window procedure gets during the next runs.
   void Watch(MessageSpy spy) { spy_ = std::move(spy); }
 
-  // Runs the reader from a fresh window system and shell state; the steps run
-  // one each time it waits. Returns WinMain's exit code.
+  // Runs the reader from a fresh window system, with the shell state the
+  // last run left (WinMain clears it); the steps run one each time it waits.
+  // Returns WinMain's exit code.
   int Run(const std::vector<Step>& steps) {
     TestSetIdleCallback(nullptr);
     TestResetWindowSystem();
@@ -126,7 +116,6 @@ class Reader : public MemoryRegistry {
     PlatformSetOsVersion(osMajor_, osMinor_);
     TestClearMessageBoxes();
     ClearOpenedUrls();
-    ResetShellState();
     if (faceChosenBefore_ && Get(SETTINGS_KEY, u"FontName").first == REG_NONE)
       Put(SETTINGS_KEY, u"FontName", REG_SZ, Text(kFaceChosenBefore));
     size_t next = 0;

@@ -31,9 +31,16 @@ HWND ShownBox() {
 }  // namespace
 
 // The very first start asks for a font over the reader; after Cancel the
-// reader goes on with the default face.
+// reader goes on with the default face. Whatever an earlier run in the same
+// process left counts for nothing.
 TEST_F(Reader, AFirstStartShowsSideOneAndWritesTheSettingsAtExit) {
   FirstStart();
+  std::memcpy(FontSpec.faceName, u"Left Over", sizeof u"Left Over");
+  FontSpec.size = 30;
+  std::strcpy(SearchString, "abc");
+  LastPosition = BottomSectionLastPosition = 7;
+  CurrentArticle = 5;
+  AddBookmark();
   int code = Run({[&] {
     HWND dialog = FindWindowW(u"Dialog", u"Choose Font");
     ASSERT_NE(dialog, nullptr) << "no font dialog at the first start";
