@@ -32,11 +32,12 @@ LONG ValidBottomSection(LONG code) {
 }
 
 // Limits of the numbers read from the registry, where the arithmetic that
-// uses them stays in range and the panes still show text. A font larger than
-// twice the largest the font dialog offers leaves no room for a word on the
-// screen; a gutter beyond a quarter of its width, none for the text.
+// uses them stays in range. A font larger than twice the largest the font
+// dialog offers leaves no room for a word on the screen. A gutter is taken
+// only where the window is more than twice as wide or high, which no window
+// of 16-bit size is past this one.
 const LONG kLargestFontSize = 144;
-const LONG kLargestGutter = 60;
+const LONG kLargestGutter = 0x7FFF;
 
 // A letter base whose 27 letters are characters: from the space up, short
 // of the surrogates and of the last two units, which are no characters; or

@@ -97,6 +97,32 @@ TEST_F(Reader, PanesScrollBarsLineAndBandSitWhereTheLayoutPutsThem) {
   }
 }
 
+// A gutter is taken only across a window more than twice as wide or high as
+// it: at 240 x 294, a gutter of 125 is taken above and below, not beside;
+// one of 147 in neither direction, though the lower view still sits half a
+// gutter below its line.
+TEST_F(Reader, AGutterIsTakenOnlyWhereTheWindowHasRoomForIt) {
+  struct Row {
+    int gutter;
+    Box main, lower;
+  } rows[] = {
+      {125, {0, 151, 227, 7}, {0, 223, 227, 8}},
+      {147, {0, 26, 227, 132}, {0, 234, 227, 133}},
+      {0x7FFF, {0, 26, 227, 132}, {0, 161 + 0x7FFF / 2, 227, 133}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.gutter);
+    PutSwitch(u"SurroundingGutter", static_cast<DWORD>(r.gutter));
+    UseCommandBar(true);
+    int code = Run({[&] {
+      EXPECT_EQ(SurroundingGutter, r.gutter);
+      EXPECT_EQ(BoxOf(MainView), r.main);
+      EXPECT_EQ(BoxOf(CommentaryView), r.lower);
+    }});
+    EXPECT_EQ(code, 0);
+  }
+}
+
 // Each ratio command lays the panes out again with the remembered client
 // size, repaints them and moves the radio mark; "&None" keeps the lower
 // view's last size below the visible area.
