@@ -296,6 +296,10 @@ void LetGo(Desktop& d) {
 void Present() {
   Desktop& d = TheDesktop();
   if (d.window == nullptr) return;
+  if (!d.presented) {
+    SDL_ShowWindow(d.window);
+    if (d.started.known && d.started.maximized) SDL_MaximizeWindow(d.window);
+  }
   d.presented = true;
   SDL_Surface* target = SDL_GetWindowSurface(d.window);
   if (target == nullptr) return;
@@ -438,8 +442,9 @@ bool Open(std::string* error) {
     x = last.left;
     y = last.top;
   }
-  d.window = SDL_CreateWindow(kStartTitle, x, y, w * d.scale, h * d.scale, SDL_WINDOW_RESIZABLE);
-  if (d.window != nullptr && last.known && last.maximized) SDL_MaximizeWindow(d.window);
+  // Hidden until its first frame: a copy that hands over to the running one
+  // at start shows nothing and takes the focus from nobody.
+  d.window = SDL_CreateWindow(kStartTitle, x, y, w * d.scale, h * d.scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (d.window == nullptr || d.wakeType == static_cast<Uint32>(-1)) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
     if (d.window != nullptr) SDL_DestroyWindow(d.window);

@@ -172,25 +172,30 @@ TEST_F(DesktopBackendTest, WakeFromAnotherThreadEndsTheWait) {
   EXPECT_EQ(queuedWakes(), 1);
 }
 
+// The window shows with its first frame, not before: a copy that hands over
+// to a running one at start never shows one.
 TEST_F(DesktopBackendTest, FocusPresentAndClose) {
   const Backend& b = CurrentBackend();
   EXPECT_STREQ(b.name, "desktop");
+  InputEvent e;
+  for (int i = 0; i < 20; ++i) b.waitInput(&e, 10);
+  Ran hidden = RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^Lumora$"}, true);
+  EXPECT_TRUE(hidden.code != 0 || hidden.out.empty()) << "shown before its first frame: " << hidden.out;
+
+  // What the screen holds shows in the window, each pixel as a block.
+  for (int y = 0; y < ScreenHeight(); ++y)
+    for (int x = 0; x < ScreenWidth(); ++x) ScreenPixels()[y * ScreenWidth() + x] = x < 10 ? 0xFF0000 : 0x00FF00;
+  b.present();
   std::string window = FindWindow("^Lumora$");
   ASSERT_FALSE(window.empty());
   Xdotool({"windowfocus", window});
-  InputEvent e;
   for (int i = 0; i < 500 && !b.hasFocus(); ++i) {
     b.waitInput(&e, 10);
   }
   EXPECT_TRUE(b.hasFocus());
-
-  // What the screen holds shows in the window, each pixel as a block.
   Geometry g = GeometryOf(window);
   int scale = g.width / ScreenWidth();
   ASSERT_GE(scale, 1);
-  for (int y = 0; y < ScreenHeight(); ++y)
-    for (int x = 0; x < ScreenWidth(); ++x) ScreenPixels()[y * ScreenWidth() + x] = x < 10 ? 0xFF0000 : 0x00FF00;
-  b.present();
   for (int i = 0; i < 100; ++i) b.waitInput(&e, 0);
   EXPECT_EQ(ScreenPixel(g.x + 10 * scale - 1, g.y + 5), 0xFF0000);
   EXPECT_EQ(ScreenPixel(g.x + 10 * scale, g.y + 5), 0x00FF00);
