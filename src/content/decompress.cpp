@@ -31,17 +31,10 @@ inline void Copy8(BYTE* to, const BYTE* from) {
 // fixed-size words, spilling harmlessly into output bytes that later tokens
 // write. Near the ends, the careful loop checks every token against the
 // exact input it needs and the exact room it may use.
-BYTE* UnCompress(const BYTE* stream, unsigned size, unsigned expanded, int* error) {
-  if (stream == nullptr || expanded == 0) {
-    if (error) *error = STORE_NO_INPUT;
-    return nullptr;
-  }
-  BYTE* out = static_cast<BYTE*>(LocalAlloc(LMEM_FIXED, static_cast<size_t>(expanded) + 2));
-  if (out == nullptr) {
-    if (error) *error = STORE_NO_MEMORY;
-    return nullptr;
-  }
+namespace {
 
+// Returns how many of the `expanded` bytes of `out` the stream filled.
+size_t Expand(const BYTE* stream, unsigned size, BYTE* out, unsigned expanded) {
   const BYTE* in = stream;
   const BYTE* const inEnd = stream + size;
   BYTE* o = out;
@@ -128,12 +121,36 @@ BYTE* UnCompress(const BYTE* stream, unsigned size, unsigned expanded, int* erro
     }
   }
 
-  if (o != outEnd) {
+  return static_cast<size_t>(o - out);
+}
+
+}  // namespace
+
+BYTE* UnCompress(const BYTE* stream, unsigned size, unsigned expanded, int* error) {
+  if (stream == nullptr || expanded == 0) {
+    if (error) *error = STORE_NO_INPUT;
+    return nullptr;
+  }
+  BYTE* out = static_cast<BYTE*>(LocalAlloc(LMEM_FIXED, static_cast<size_t>(expanded) + 2));
+  if (out == nullptr) {
+    if (error) *error = STORE_NO_MEMORY;
+    return nullptr;
+  }
+  if (Expand(stream, size, out, expanded) != expanded) {
     LocalFree(out);
     MessageBoxW(nullptr, u"UnCompress() buffer error!", nullptr, MB_OK);
     if (error) *error = STORE_BAD_STREAM;
     return nullptr;
   }
-  *outEnd = 0;
+  out[expanded] = 0;
   return out;
+}
+
+unsigned ExpandedSize(const BYTE* stream, unsigned size, unsigned limit) {
+  if (stream == nullptr || limit == 0) return 0;
+  BYTE* out = static_cast<BYTE*>(LocalAlloc(LMEM_FIXED, static_cast<size_t>(limit) + 2));
+  if (out == nullptr) return 0;
+  size_t produced = Expand(stream, size, out, limit);
+  LocalFree(out);
+  return static_cast<unsigned>(produced);
 }

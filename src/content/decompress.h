@@ -18,3 +18,7 @@ enum {
 // A stream that cannot produce D bytes, or that points outside its input or
 // its output, shows "UnCompress() buffer error!" and gives nothing.
 BYTE* UnCompress(const BYTE* stream, unsigned size, unsigned expanded, int* error);
+
+// How many bytes the stream gives, `limit` at most, without a message: what
+// it gave before its end or the first token that breaks. 0 without memory.
+unsigned ExpandedSize(const BYTE* stream, unsigned size, unsigned limit);

@@ -11,6 +11,7 @@
 #include "index/entry_stream.h"
 #include "platform/memory.h"
 #include "platform/resource_pack.h"
+#include "platform/testing.h"
 #include "tools/book/book_resources.h"
 #include "tools/book/book_text.h"
 
@@ -72,7 +73,9 @@ TEST(bookResources, EveryContainerHasItsHeaderAndOpensInTheReader) {
     LocalFree(block);
   }
   std::string error;
+  TestClearMessageBoxes();
   EXPECT_TRUE(book::VerifyCompiledBook(compiled, &error)) << error;
+  EXPECT_TRUE(TestMessageBoxes().empty()) << "the check of each stream's end shows nothing";
 }
 
 TEST(bookResources, IndexListsGroupsThenTheirSides) {

@@ -93,6 +93,7 @@ TEST_P(GoodStreams, ExpandToExactlyDBytesAndAZero) {
   EXPECT_TRUE(ref.ok);
   EXPECT_EQ(ref.out, c.want);
   LocalFree(r.out);
+  EXPECT_EQ(ExpandedSize(c.stream.data(), static_cast<unsigned>(c.stream.size()), c.expanded), c.expanded);
   EXPECT_EQ(TestLiveAllocations(), live);
 }
 
@@ -138,8 +139,31 @@ TEST_P(BadStreams, FailWithCode5AndTheMessageAndLeakNothing) {
   EXPECT_EQ(box.owner, nullptr);
   EXPECT_FALSE(box.hasCaption);
   EXPECT_EQ(box.flags, static_cast<UINT>(MB_OK));
+  EXPECT_LT(ExpandedSize(c.stream.data(), static_cast<unsigned>(c.stream.size()), c.expanded), c.expanded);
+  EXPECT_EQ(TestMessageBoxes().size(), 1u) << "ExpandedSize says nothing";
   EXPECT_EQ(TestLiveAllocations(), live);
   EXPECT_FALSE(ReferenceDecode(c.stream.data(), c.stream.size(), c.expanded).ok);
+}
+
+// How far a stream goes, asked for more than it has: where it ends, or
+// where it breaks; no message either way.
+TEST(ExpandedSize, IsWhereTheStreamEndsOrBreaksQuietly) {
+  TestClearMessageBoxes();
+  const struct {
+    const char* name;
+    Bytes stream;
+    unsigned limit, want;
+  } rows[] = {
+      {"ends before the limit", Str("abc"), 10, 3},
+      {"goes past the limit", Str("abcdef"), 4, 4},
+      {"breaks on a reference before any output", Cat({Str("ab"), Ref(3, 3), Str("cd")}), 10, 2},
+      {"no limit", Str("abc"), 0, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(ExpandedSize(r.stream.data(), static_cast<unsigned>(r.stream.size()), r.limit), r.want);
+  }
+  EXPECT_TRUE(TestMessageBoxes().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadStreams, ::testing::ValuesIn(kBad), ByCaseName());

@@ -150,13 +150,9 @@ bool VerifyCompiledBook(const CompiledBook& book, std::string* error) {
     std::vector<uint8_t> data;
     bool ok = ExpandContainer(item.container, &data) && data == item.data;
     // The stream must also end there: asked for one byte more, it runs dry.
-    int code = 0;
-    BYTE* more = UnCompress(item.stream.data(), static_cast<unsigned>(item.stream.size()),
-                            static_cast<unsigned>(item.data.size() + 1), &code);
-    if (more != nullptr) {
-      LocalFree(more);
+    if (ExpandedSize(item.stream.data(), static_cast<unsigned>(item.stream.size()),
+                     static_cast<unsigned>(item.data.size() + 1)) != item.data.size())
       ok = false;
-    }
     if (!ok) {
       *error = "resource " + std::to_string(item.resourceId) + " does not expand to exactly its own data";
       return false;
