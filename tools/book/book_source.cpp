@@ -203,7 +203,14 @@ bool Parser::ReadLabel(std::string_view line, size_t hashes, int number, const c
     return false;
   }
   int column = static_cast<int>(trimmed.data() - line.data()) + 1;
+  size_t before = diagnostics_->size();
   *label = Encode(trimmed, number, column);
+  // Marks alone are dropped and a maqaf is a space: the stored label may
+  // still be empty, which the index cannot show.
+  if (diagnostics_->size() == before && TrimSpaces(*label).empty()) {
+    Error(number, column, std::string("empty ") + what + " once its marks are dropped");
+    return false;
+  }
   return true;
 }
 
