@@ -26,9 +26,14 @@ void ExpectLibmobiAgrees(const book::CompiledBook& compiled) {
   }
 }
 
+// Both the packing lumora-book does and the quicker one --book does.
 void ExpectLibmobiAgrees(const std::string& path) {
   SCOPED_TRACE(path);
-  ExpectLibmobiAgrees(booktest::CompileText(booktest::ReadFile(path)));
+  std::string text = booktest::ReadFile(path);
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast" : "lumora-book");
+    ExpectLibmobiAgrees(booktest::CompileText(text, fast));
+  }
 }
 
 TEST(bookLibmobi, DecodesTheSmallFixture) { ExpectLibmobiAgrees(booktest::DataPath("small.book")); }
