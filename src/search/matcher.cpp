@@ -145,6 +145,8 @@ WORD FindInArticle(const BYTE* article, unsigned size, WORD startOffset, const c
   bool pair = patternLength >= 2 && !IsWildcard(bytes[patternLength - 2]);
   ptrdiff_t last = static_cast<ptrdiff_t>(size) - 1;
   if ((pair ? LastPair(article, last, bytes[patternLength - 2], anchor) : LastOf(article, last, anchor)) < 0) return 0;
+  // The records are walked where they stand, in stored order: no list of
+  // them is built, so a search takes no memory and cannot run out of it.
   unsigned at = 0;
   ParagraphRecord record;
   while (NextParagraph(article, size, &at, &record)) {
