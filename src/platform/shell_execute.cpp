@@ -2,8 +2,10 @@
 // desktop's browser or, headless, records it.
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/shell_execute.h"
@@ -50,10 +52,21 @@ bool SpawnBrowser(const std::string& url) {
   char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
   pid_t pid;
   if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
-  // xdg-open hands the URL on and exits soon; reap it so it leaves no zombie.
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  // xdg-open hands the URL on and exits soon, with its answer. Where it runs
+  // the browser itself, it lasts as long as the browser: after a moment the
+  // reader goes on, and a thread of its own reaps it so it leaves no zombie.
+  for (int waited = 0; waited < 2000; waited += 20) {
+    int status = 0;
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (done < 0) return false;
+    usleep(20000);
+  }
+  std::thread([pid] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }).detach();
+  return true;
 }
 
 void SetUrlOpener(bool (*open)(const std::string& url)) { g_open = open; }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,5 +68,44 @@ TEST(ShellExecute, SpawnedBrowserGetsTheUrlVerbatim) {
   std::stringstream got;
   got << in.rdbuf();
   EXPECT_EQ(got.str(), "1\n" + url + "\n");
+  fs::remove_all(bin);
+}
+
+// xdg-open's answer is the result; one that runs the browser itself and
+// stays does not hold the reader until the browser ends.
+TEST(ShellExecute, SpawnedBrowserAnswersOrIsLeftToRun) {
+  fs::path bin = fs::path(::testing::TempDir()) / ("lumora-fake-opener-" + std::to_string(getpid()));
+  fs::create_directories(bin);
+  fs::path log = bin / "log";
+  const struct {
+    const char* name;
+    std::string body;
+    bool ok;
+    std::string logged;  // "pid": it writes its pid and runs on
+  } rows[] = {
+      {"hands the URL on", "exit 0", true, ""},
+      {"cannot open it", "exit 4", false, ""},
+      {"stays with the browser", "echo $$ > '" + log.string() + "'; exec sleep 30", true, "pid"},
+  };
+  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    fs::remove(log);
+    {
+      std::ofstream script(bin / "xdg-open");
+      script << "#!/bin/sh\n" << r.body << "\n";
+    }
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    EXPECT_EQ(SpawnBrowser("https://lumora.example/"), r.ok);
+    if (r.logged.empty()) continue;
+    std::string pid;
+    std::ifstream in(log);
+    std::getline(in, pid);
+    ASSERT_FALSE(pid.empty());
+    EXPECT_EQ(kill(std::stoi(pid), 0), 0) << "SpawnBrowser waited for the browser to end";
+    kill(std::stoi(pid), SIGTERM);
+  }
+  setenv("PATH", oldPath.c_str(), 1);
   fs::remove_all(bin);
 }
