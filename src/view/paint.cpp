@@ -71,10 +71,8 @@ LinePieces SplitLine(const BYTE* text, unsigned size, const LineRecord& line) {
     unsigned from = SpacesEnd(text, size, WordEnd(text, size, at + pieces.runLength));
     // The stored text ends with the paragraph's first logical word: the word
     // runs from there to the text's end, whatever spaces it holds.
-    unsigned end = from;
-    while (end < size && text[end] != 0) ++end;
     pieces.word = text + from;
-    pieces.wordLength = static_cast<int>(end - from);
+    pieces.wordLength = static_cast<int>(BoundedTextLength(text, size, from));
   }
   return pieces;
 }
