@@ -88,13 +88,6 @@ std::vector<AcceleratorEntry> Accelerators() {
           {ctrl, 'Q', IDM_EXIT}};
 }
 
-// The link shows the site without its scheme.
-std::u16string SiteName() {
-  std::u16string url = VENDOR_SITE_URL;
-  size_t scheme = url.find(u"://");
-  return scheme == std::u16string::npos ? url : url.substr(scheme + 3);
-}
-
 DialogTemplate AboutBox() {
   // The static control takes the bitmap's own size.
   DialogItem logo = Shown(DIALOG_CLASS_STATIC, SS_BITMAP, 88, 7, 0, 0, kNoId, u"");
@@ -112,7 +105,7 @@ DialogTemplate AboutBox() {
               logo,
               Shown(DIALOG_CLASS_STATIC, SS_LEFT, 7, 24, 45, 8, kNoId, std::u16string(u"Version ") + PRODUCT_VERSION),
               Shown(DIALOG_CLASS_STATIC, SS_LEFT, 7, 41, 80, 8, kNoId, u"Text with commentary"),
-              Shown(DIALOG_CLASS_BUTTON, BS_OWNERDRAW | WS_TABSTOP, 7, 58, 100, 8, IDC_VENDOR_LINK, SiteName()),
+              Shown(DIALOG_CLASS_BUTTON, BS_OWNERDRAW | WS_TABSTOP, 7, 58, 100, 8, IDC_VENDOR_LINK, VENDOR_SITE_URL),
           }};
 }
 

@@ -418,11 +418,11 @@ TEST(ProgramPack, AboutBoxTemplate) {
       {DIALOG_CLASS_STATIC, SS_LEFT | shown, 7, 24, 45, 8, 0xFFFF, "Version 1.84a", 0},
       {DIALOG_CLASS_STATIC, SS_LEFT | shown, 7, 41, 80, 8, 0xFFFF, "Text with commentary", 0},
       {DIALOG_CLASS_BUTTON, BS_OWNERDRAW | WS_TABSTOP | shown, 7, 58, 100, 8, IDC_VENDOR_LINK,
-       "varnatek.example", 0},
+       "https://varnatek.example", 0},
   });
-  // The link names the site the updates come from.
+  // The link shows the address it opens and the updates come from.
   ASSERT_EQ(d.items.size(), 5u);
-  EXPECT_EQ(u"https://" + d.items[4].text, VENDOR_SITE_URL);
+  EXPECT_EQ(d.items[4].text, VENDOR_SITE_URL);
 }
 
 // The full-screen dialogs: caption, System 8, size, a popup with a caption,

@@ -377,7 +377,7 @@ TEST_F(Reader, AboutBoxAndUpdateCheck) {
       EXPECT_NE(description.lfHeight, 0);
       WCHAR text[101] = {};
       int length = GetWindowTextW(link, text, 100);
-      EXPECT_EQ(std::string("https://") + Ascii(text), Ascii(VENDOR_SITE_URL));
+      EXPECT_EQ(Ascii(text), Ascii(VENDOR_SITE_URL));
       HDC dc = GetDC(link);
       SelectObject(dc, font);
       SIZE extent{};
