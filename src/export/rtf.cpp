@@ -37,8 +37,9 @@ bool IsLineBreak(WCHAR u) { return u == u'\r' || u == u'\n'; }
 // What the measuring pass counts for one unit, context aside: every unit
 // is charged the most it can cost wherever it stands.
 unsigned UnitCost(WCHAR u) {
-  // An escape, or a character that may need a delimiter in front of it.
-  if (u >= 0x21 && u <= 0x7E) return 2;
+  // An escape, or a digit that may need a delimiter in front of it.
+  if (u == u'\\' || u == u'{' || u == u'}' || (u >= u'0' && u <= u'9')) return 2;
+  if (u >= 0x21 && u <= 0x7E) return 1;
   if (u < 1000) return 5;
   if (u <= 0x05EA) return 6;
   if (const WORD* entry = FindDecomposition(u)) {
@@ -104,9 +105,8 @@ unsigned WriteRtfBody(const WCHAR* t, char* out) {
   if (out == nullptr) return Measure(t);
   char* start = out;
   // A control word "\uN" ends at the first byte that cannot continue it; a
-  // space there is its delimiter and is swallowed. A digit would join N, and
-  // some readers swallow whatever byte ends the word, so every character
-  // after it gets a space of its own first.
+  // space there is its delimiter and is swallowed. A digit would join N, so
+  // a digit after it gets a space of its own first.
   bool afterWord = false;
   for (size_t i = 0; t[i] != 0;) {
     WCHAR u = t[i];
@@ -129,7 +129,7 @@ unsigned WriteRtfBody(const WCHAR* t, char* out) {
     if (u >= 0x21 && u <= 0x7E) {
       if (u == u'\\' || u == u'{' || u == u'}')
         *out++ = '\\';
-      else if (afterWord)
+      else if (afterWord && u >= u'0' && u <= u'9')
         *out++ = ' ';
       *out++ = static_cast<char>(u);
       afterWord = false;

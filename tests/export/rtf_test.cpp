@@ -59,8 +59,8 @@ const BodyCase kBodyCases[] = {
     {"a digit after a letter code is set apart", u"\u05D05", "\\u1488 5"},
     {"digits after a plain character join nothing", u"(12)", "(12)"},
     {"a digit after spaces after a letter code", u"\u05D0 5", "\\u1488  5"},
-    {"a capital after a letter code is set apart", u"\u05D0A", "\\u1488 A"},
-    {"punctuation after a letter code is set apart", u"\u05D0.\u05D1\"(", "\\u1488 .\\u1489 \"("},
+    {"a capital after a letter code ends it", u"\u05D0A", "\\u1488A"},
+    {"punctuation after a letter code ends it", u"\u05D0.\u05D1\"(\u05D2:", "\\u1488.\\u1489\"(\\u1490:"},
     {"backslash and braces are escaped", u"\\{x}", "\\\\\\{x\\}"},
     {"a brace after a letter code", u"\u05D0}", "\\u1488\\}"},
     {"printable ASCII is itself", u"!~#:'\"?-", "!~#:'\"?-"},
@@ -140,6 +140,27 @@ TEST(RtfBodyEveryUnit, MeasureCoversLongRuns) {
   }
 }
 
+
+// The measure's own charges, from 13: a space run 2 then 1 a space, a
+// printable byte 1, a line-end run 12, a code 5, 6 or 7 by its size, 6 a
+// decomposed value. Digits and escapes are charged 2 for the byte put
+// before them; a negative code 8 for its sign.
+TEST(RtfMeasure, ChargesEachUnitItsCost) {
+  const struct {
+    std::u16string text;
+    unsigned measured;
+  } rows[] = {
+      {u"", 13},
+      {u"   ", 13 + 2 + 1 + 1},
+      {u".:!~", 13 + 4},
+      {u"\r\n\n\r", 13 + 12},
+      {u"\u05D0\u00E0\u2000\u4E00", 13 + 6 + 5 + 6 + 7},
+      {u"\uFB2C\uFB30", 13 + 18 + 12},
+      {u"5\\{", 13 + 6},
+      {u"\u8000", 13 + 8},
+  };
+  for (const auto& r : rows) EXPECT_EQ(WriteRtfBody(r.text.c_str(), nullptr), r.measured) << r.measured;
+}
 TEST(Decomposition, TheTableHoldsTheHebrewPresentationForms) {
   const struct {
     char16_t unit;
