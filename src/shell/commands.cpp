@@ -38,13 +38,22 @@ void ScrollByKey(HWND window, int delta) {
 }
 
 LRESULT OnKey(HWND window, WPARAM key) {
-  ArticleView* view = TheView();
-  if (view == nullptr) return 1;
-  int page = PageStep(view, Flags & FLAG_KEY_PAGE_MASK, 0x200000, 0x400000);
+  // Search Again and the side switches need no view; the rest scroll one.
   switch (key) {
     case VK_RETURN:
       if (SearchString[0] != 0) SearchAgain(window);
       return 0;
+    case VK_LEFT:
+      PreviousArticle(window);
+      return 0;
+    case VK_RIGHT:
+      NextArticle(window);
+      return 0;
+  }
+  ArticleView* view = TheView();
+  if (view == nullptr) return key >= VK_PRIOR && key <= VK_DOWN ? 0 : 1;
+  int page = PageStep(view, Flags & FLAG_KEY_PAGE_MASK, 0x200000, 0x400000);
+  switch (key) {
     case VK_PRIOR:
       ScrollByKey(window, -page);
       return 0;
@@ -57,14 +66,8 @@ LRESULT OnKey(HWND window, WPARAM key) {
     case VK_HOME:
       ScrollByKey(window, view->topLine != 0 ? -view->topLine : -page);
       return 0;
-    case VK_LEFT:
-      PreviousArticle(window);
-      return 0;
     case VK_UP:
       ScrollByKey(window, -1);
-      return 0;
-    case VK_RIGHT:
-      NextArticle(window);
       return 0;
     case VK_DOWN:
       ScrollByKey(window, 1);

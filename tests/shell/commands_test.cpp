@@ -118,6 +118,35 @@ TEST_F(Reader, SidesStepInARing) {
   }
 }
 
+// A reader whose upper view could not be made still switches sides by the
+// arrow keys; the paging keys have nothing to move and do nothing.
+TEST_F(Reader, ArrowsSwitchSidesWithoutAnUpperView) {
+  PutSetting(u"Lesson", 7);
+  ArticleView* made = nullptr;
+  std::vector<Step> steps = {
+      [&] {
+        made = MainView;
+        MainView = nullptr;
+        ActiveView = nullptr;
+        TestKey("VK_RIGHT");
+      },
+      [&] {
+        EXPECT_EQ(CurrentArticle, 9);
+        EXPECT_TRUE(Shows(CommentaryView, 10));
+        TestKey("VK_NEXT");
+        TestKey("VK_END");
+        TestKey("VK_LEFT");
+      },
+      [&] {
+        EXPECT_EQ(CurrentArticle, 7);
+        EXPECT_TRUE(TestMessageBoxes().empty());
+        MainView = made;
+      },
+  };
+  EXPECT_EQ(Run(steps), 0);
+  EXPECT_EQ(StoredNumber(u"Lesson"), 7);
+}
+
 // The paging keys move the active pane (the upper one until another is
 // chosen) by a page less one line, or by half a page when the key field of
 // Flags is 2 or 4; End and Home go to the last full page and the first line.
