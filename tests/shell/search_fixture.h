@@ -152,6 +152,12 @@ inline int DisplayLineOf(const ArticleView* v, int offset) {
   return -1;
 }
 
+inline int DisplayLines(const ArticleView* v) {
+  int d = 0;
+  for (const LineRecord* l = v->lines; l->flags != 0; ++l) d += (l->flags & PF_BLANK_AFTER) ? 2 : 1;
+  return d;
+}
+
 // The band of the pane that shows display line `line`; empty when it is not shown.
 inline RECT LineBand(const ArticleView* v, int line) {
   int d = 0, y = v->top;

@@ -278,6 +278,44 @@ TEST_F(Reader, SearchFromTheLastPageGoesOnPastEveryParagraph) {
   EXPECT_EQ(Run(steps), 0);
 }
 
+// Scrolled past the last line (End from a lower page), with no hit yet: the
+// top of the pane is the end record, and the search takes the article again
+// from its beginning before any other.
+TEST_F(Reader, SearchFromPastTheLastLineTakesTheArticleFromItsStart) {
+  int article = 0;
+  std::string word;
+  int code = Run({[&] {
+    for (int n = 1; n <= LAST_ARTICLE && article == 0; n += 2) {
+      // Long enough that a page down and End pass its last line.
+      if (GoToArticle(MainWindow, static_cast<DWORD>(n)) != 0 || MainView->maxTopLine < DisplayLines(MainView) / 2)
+        continue;
+      word = FindWord({n}, [](const std::string& w) { return ArticlesHolding(w).size() >= 2; });
+      if (!word.empty()) article = n;
+    }
+  }});
+  EXPECT_EQ(code, 0);
+  ASSERT_NE(article, 0) << "no article fits";
+  SCOPED_TRACE(testing::Message() << "article " << article << ", word " << word);
+
+  PutSetting(u"Lesson", static_cast<DWORD>(article));
+  std::vector<Step> steps;
+  steps.push_back([&] {
+    for (int k = DisplayLines(MainView) - MainView->maxTopLine; k > 0; --k) TestKey("VK_DOWN");
+    TestKey("VK_END");
+    SetSearchString(word);
+  });
+  steps.push_back([&] {
+    int d = 0;
+    const LineRecord* top = MainView->lines;
+    while (top->flags != 0 && d < MainView->topLine) d += (top++->flags & PF_BLANK_AFTER) ? 2 : 1;
+    ASSERT_EQ(top->flags, 0) << "the pane is not past its last line";
+    ASSERT_EQ(MainView->hitEnd, 0);
+    TestKey("F3");
+  });
+  ExpectEachHit(&steps, Expected(article, 0, false, word, 2));
+  EXPECT_EQ(Run(steps), 0);
+}
+
 // When two occurrences share the top line, the one shown before loses its
 // highlight: the line looks as a fresh painting of the new hit alone.
 TEST_F(Reader, OnlyTheHitShownIsHighlighted) {
