@@ -152,6 +152,15 @@ inline int DisplayLineOf(const ArticleView* v, int offset) {
   return -1;
 }
 
+// The first record whose display line is at or past `line`; the end record
+// when there is none.
+inline const LineRecord* RecordAtLine(const ArticleView* v, int line) {
+  int d = 0;
+  const LineRecord* l = v->lines;
+  while (l->flags != 0 && d < line) d += (l++->flags & PF_BLANK_AFTER) ? 2 : 1;
+  return l;
+}
+
 inline int DisplayLines(const ArticleView* v) {
   int d = 0;
   for (const LineRecord* l = v->lines; l->flags != 0; ++l) d += (l->flags & PF_BLANK_AFTER) ? 2 : 1;

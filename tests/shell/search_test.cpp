@@ -250,9 +250,7 @@ TEST_F(Reader, SearchFromTheLastPageGoesOnPastEveryParagraph) {
       if (word.size() < 2 || !BorderFree(word) || ArticlesHolding(word).size() < 2) continue;
       if (DisplayLineOf(MainView, static_cast<int>(lastText)) <= MainView->maxTopLine) continue;
       // The top line at the last page: the search starts at its last byte.
-      int d = 0;
-      const LineRecord* top = MainView->lines;
-      while (top->flags != 0 && d < MainView->maxTopLine) d += (top++->flags & PF_BLANK_AFTER) ? 2 : 1;
+      const LineRecord* top = RecordAtLine(MainView, MainView->maxTopLine);
       choice = {n, word, top->offset + top->length - 1u};
     }
   }});
@@ -305,10 +303,7 @@ TEST_F(Reader, SearchFromPastTheLastLineTakesTheArticleFromItsStart) {
     SetSearchString(word);
   });
   steps.push_back([&] {
-    int d = 0;
-    const LineRecord* top = MainView->lines;
-    while (top->flags != 0 && d < MainView->topLine) d += (top++->flags & PF_BLANK_AFTER) ? 2 : 1;
-    ASSERT_EQ(top->flags, 0) << "the pane is not past its last line";
+    ASSERT_EQ(RecordAtLine(MainView, MainView->topLine)->flags, 0) << "the pane is not past its last line";
     ASSERT_EQ(MainView->hitEnd, 0);
     TestKey("F3");
   });
