@@ -34,11 +34,14 @@ constexpr unsigned kParagraphEndLength = sizeof kParagraphEnd - 1;
 
 bool IsLineBreak(WCHAR u) { return u == u'\r' || u == u'\n'; }
 
+// A digit right after "\uN" would join N.
+bool IsDigit(WCHAR u) { return u >= u'0' && u <= u'9'; }
+
 // What the measuring pass counts for one unit, context aside: every unit
 // is charged the most it can cost wherever it stands.
 unsigned UnitCost(WCHAR u) {
   // An escape, or a digit that may need a delimiter in front of it.
-  if (u == u'\\' || u == u'{' || u == u'}' || (u >= u'0' && u <= u'9')) return 2;
+  if (u == u'\\' || u == u'{' || u == u'}' || IsDigit(u)) return 2;
   if (u >= 0x21 && u <= 0x7E) return 1;
   if (u < 1000) return 5;
   if (u <= 0x05EA) return 6;
@@ -129,7 +132,7 @@ unsigned WriteRtfBody(const WCHAR* t, char* out) {
     if (u >= 0x21 && u <= 0x7E) {
       if (u == u'\\' || u == u'{' || u == u'}')
         *out++ = '\\';
-      else if (afterWord && u >= u'0' && u <= u'9')
+      else if (afterWord && IsDigit(u))
         *out++ = ' ';
       *out++ = static_cast<char>(u);
       afterWord = false;

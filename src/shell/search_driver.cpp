@@ -102,9 +102,11 @@ WORD SearchStartOffset() {
   unsigned ls = top->offset, ll = top->length;
   bool hitOnTop = ls <= view->hitEnd && view->hitEnd <= ls + ll;
   bool hitSet = view->hitStart != 0 || view->hitEnd != 0;
-  // Scrolled away from the last hit: from the top line's last stored byte,
-  // which in a right-to-left paragraph covers the top line and those below it.
-  if (!hitOnTop && view->topLine < view->maxTopLine) return Clip16(ls + ll - 1u);
+  // The top line's last stored byte, which in a right-to-left paragraph
+  // covers the top line and those below it.
+  WORD fromTop = Clip16(ls + ll - 1u);
+  // Scrolled away from the last hit: from the top line.
+  if (!hitOnTop && view->topLine < view->maxTopLine) return fromTop;
   // After the top line. Scrolled past the last line, the top is the end
   // record and this is 0: the article again from its beginning.
   if (view->hitStart == ls) {
@@ -113,7 +115,7 @@ WORD SearchStartOffset() {
   }
   // No hit yet to continue before, on the last page: from the top line, as
   // when scrolled away.
-  if (!hitSet) return Clip16(ls + ll - 1u);
+  if (!hitSet) return fromTop;
   return BeforeHit(view, view->hitStart);
 }
 
