@@ -361,9 +361,13 @@ TEST_F(DesktopTest, TheFaceChosenInTheFontDialogIsTheFaceOnScreen) {
   std::string window = FindWindow("^(Lumora|Choose Font)$");
   ASSERT_FALSE(window.empty());
   Geometry g = GeometryOf(window);
+  // The first start selects no face, so the dialog is known by its title
+  // until "d" selects the first face that begins with it.
+  ASSERT_FALSE(FindWindow("^Choose Font$").empty()) << "no font dialog at the first start";
+  Keys(window, {"d"});
   ASSERT_TRUE(Await([&] { return ScreenPixel(g.x + 1, g.y + 1) == kTaskbarNavy && FontDialogShown(g); }))
-      << "no font dialog at the first start";
-  Keys(window, {"d", "Return"});
+      << "\"d\" selected no face";
+  Keys(window, {"Return"});
   ASSERT_TRUE(Await([&] { return ReaderShown(g); })) << "the dialog did not close";
   std::vector<uint32_t> david = UpperPane(g);
   SaveForDocs(g, "reader-david-clm-desktop.png");

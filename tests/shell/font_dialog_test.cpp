@@ -96,6 +96,15 @@ void TapControl(HWND dialog, int id) {
 
 std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 
+// The face a font made without a face name draws in.
+std::string DefaultFace() {
+  LOGFONTW font{};
+  HFONT made = CreateFontIndirectW(&font);
+  GetObjectW(made, sizeof font, &font);
+  DeleteObject(made);
+  return Narrow(font.lfFaceName);
+}
+
 struct StoredFont {
   const char16_t* face;
   LONG size;
@@ -408,29 +417,43 @@ TEST_F(Reader, TheFaceChosenAtTheFirstStartIsKept) {
   EXPECT_EQ(code, 0);
 }
 
-// Cancel at the first start still gives both panes the FontSpec, with the
-// letter base the dialog set as it opened.
-TEST_F(Reader, CancelAtTheFirstStartStillAppliesTheFontSpec) {
-  FirstStart();
-  PutSetting(u"FontAsciiBase", 0);
-  PutSetting(u"FontSize", 14);
-  int code = Run({
-      [&] {
-        ASSERT_NE(FontDialogWindow(), nullptr);
-        EXPECT_EQ(MainView->fontSpec.letterBase, 0) << "the panes were made before the dialog";
-        TestKey("ESCAPE");
-      },
-      [&] {
-        EXPECT_EQ(FontSpec.letterBase, 1488);
-        EXPECT_EQ(FontSpec.size, 14);
-        EXPECT_EQ(FontSpec.faceName[0], 0);
-        EXPECT_EQ(std::memcmp(&MainView->fontSpec, &FontSpec, sizeof FontSpec), 0);
-        EXPECT_EQ(std::memcmp(&CommentaryView->fontSpec, &FontSpec, sizeof FontSpec), 0);
-      },
-  });
-  EXPECT_EQ(code, 0);
-  EXPECT_EQ(StoredNumber(u"FontAsciiBase"), 1488);
-  EXPECT_EQ(StoredBytes(u"FontName"), std::vector<uint8_t>{}) << "no face was chosen";
+// At the first start no face is selected, so the preview draws in the
+// default face; Cancel and OK alike then leave the face unchosen, give both
+// panes the FontSpec with the letter base the dialog set as it opened, and
+// the next start asks again.
+TEST_F(Reader, NoFaceChosenAtTheFirstStartAsksAgain) {
+  for (const char* key : {"ESCAPE", "RETURN"}) {
+    SCOPED_TRACE(key);
+    FirstStart();
+    PutSetting(u"FontAsciiBase", 0);
+    PutSetting(u"FontSize", 14);
+    int code = Run({
+        [&] {
+          HWND d = FontDialogWindow();
+          ASSERT_NE(d, nullptr);
+          EXPECT_EQ(MainView->fontSpec.letterBase, 0) << "the panes were made before the dialog";
+          EXPECT_EQ(Narrow(Selected(d, IDC_FONT_FACES)), "") << "an empty face name selects no face";
+          EXPECT_EQ(Narrow(PreviewFont(d).lfFaceName), DefaultFace()) << "the preview is not in the default face";
+          TestKey(key);
+        },
+        [&] {
+          EXPECT_EQ(FontSpec.letterBase, 1488);
+          EXPECT_EQ(FontSpec.size, 14);
+          EXPECT_EQ(FontSpec.faceName[0], 0);
+          EXPECT_EQ(std::memcmp(&MainView->fontSpec, &FontSpec, sizeof FontSpec), 0);
+          EXPECT_EQ(std::memcmp(&CommentaryView->fontSpec, &FontSpec, sizeof FontSpec), 0);
+        },
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(StoredNumber(u"FontAsciiBase"), 1488);
+    EXPECT_EQ(StoredBytes(u"FontName"), std::vector<uint8_t>{}) << "no face was chosen";
+
+    code = Run({[&] {
+      ASSERT_NE(FontDialogWindow(), nullptr) << "the next start does not ask for a face";
+      TestKey("ESCAPE");
+    }});
+    EXPECT_EQ(code, 0);
+  }
 }
 
 // Ctrl+F and the toolbar's font button: the face chosen changes the text of

@@ -107,9 +107,11 @@ void UserChoose(HWND window, const std::shared_ptr<ListBox>& l, int index) {
   if (changed && (GetWindowLongW(window, GWL_STYLE) & LBS_NOTIFY)) Notify(window, LBN_SELCHANGE);
 }
 
+// An empty text finds nothing, whole or as a prefix: a caller that selects
+// by a name not yet chosen leaves the list without a selection.
 int Find(const ListBox& l, intptr_t after, const std::u16string& text, bool exact) {
   int n = Count(l);
-  if (n == 0) return LB_ERR;
+  if (n == 0 || text.empty()) return LB_ERR;
   int start = after < 0 || after >= n ? 0 : static_cast<int>(after) + 1;
   for (int k = 0; k < n; ++k) {
     int i = (start + k) % n;

@@ -54,7 +54,7 @@ TEST_F(ListBox, SelectStringFindsPrefixesAfterTheStartAndWraps) {
       {"after an index", 2, u"D", 3},
       {"wraps round", 3, u"d", 1},
       {"the start itself last", 1, u"da", 1},
-      {"an empty prefix takes the next", 0, u"", 1},
+      {"an empty prefix finds nothing", 0, u"", LB_ERR},
       {"a whole name", -1, u"Tahoma", 4},
       {"no match", -1, u"Zz", LB_ERR},
       {"longer than any item", -1, u"Arial Black", LB_ERR},
@@ -71,6 +71,15 @@ TEST_F(ListBox, SelectStringFindsPrefixesAfterTheStartAndWraps) {
         << "a miss keeps the selection";
   }
   EXPECT_EQ(SelectString(list, -1, nullptr), LB_ERR);
+  auto find = [&](UINT message, const char16_t* text) {
+    return SendMessageW(list, message, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+  };
+  SendMessageW(list, LB_SETCURSEL, 4, 0);
+  EXPECT_EQ(find(LB_FINDSTRING, u"dut"), 3);
+  EXPECT_EQ(find(LB_FINDSTRINGEXACT, u"DUTCH"), 3);
+  EXPECT_EQ(find(LB_FINDSTRINGEXACT, u"dut"), LB_ERR) << "an exact search takes no prefix";
+  EXPECT_EQ(find(LB_FINDSTRINGEXACT, u""), LB_ERR);
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 4) << "finding selects nothing";
   EXPECT_TRUE(Codes(WM_COMMAND, list).empty()) << "the program's selections are not notified";
 }
 
