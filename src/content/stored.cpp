@@ -14,8 +14,11 @@ void Fail(int* error, int code) {
 }  // namespace
 
 BYTE* OpenContainer(const BYTE* resource, DWORD size, int* error) {
-  // The size is checked against the header and against C, not only for
-  // being non-zero: a short or damaged resource must not be read past its end.
+  // The size bounds what is read, not only tested for being non-zero: a
+  // resource shorter than its header is refused, and a stream whose C runs
+  // past the resource's end is read only as far as the bytes there are. One
+  // that gives its D bytes within them expands as it would in full; one that
+  // needs more runs out, as a stream short of D does.
   if (resource == nullptr || size < CONTAINER_HEADER) {
     Fail(error, STORE_BAD_HEADER);
     return nullptr;
@@ -23,10 +26,11 @@ BYTE* OpenContainer(const BYTE* resource, DWORD size, int* error) {
   unsigned length = Get16(resource);
   unsigned compressed = Get16(resource + 6);
   unsigned expanded = Get16(resource + 8);
-  if (length < 5 || compressed == 0 || compressed > size - CONTAINER_HEADER) {
+  if (length < 5 || compressed == 0) {
     Fail(error, STORE_BAD_HEADER);
     return nullptr;
   }
+  if (compressed > size - CONTAINER_HEADER) compressed = size - CONTAINER_HEADER;
   return UnCompress(resource + CONTAINER_HEADER, compressed, expanded, error);
 }
 

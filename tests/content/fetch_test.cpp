@@ -51,6 +51,9 @@ TEST_F(Fetch, ContainerChecks) {
   Put16(&zeroC, 6, 0);
   Bytes cPastEnd = Container(kHello, 5);
   Put16(&cPastEnd, 6, 20);  // 10 + 20 > the 19 bytes there are
+  Bytes cPastEndShort = Container(kHello, 6);
+  Put16(&cPastEndShort, 6, 20);
+  cPastEndShort.resize(15);  // without the trailing zeros, which would decode as a sixth byte
   Bytes zeroD = Container(kHello, 0);
   Bytes shortStream = Container(kHello, 6);
   Bytes lFive = Container(kHello, 5);
@@ -70,7 +73,8 @@ TEST_F(Fetch, ContainerChecks) {
       {"shorter than the header", Bytes{0, 13, 0, 21, 0, 21, 0, 5, 0}, STORE_BAD_HEADER},
       {"L below 5", shortL, STORE_BAD_HEADER},
       {"C zero", zeroC, STORE_BAD_HEADER},
-      {"C past the resource's end", cPastEnd, STORE_BAD_HEADER},
+      {"C past the resource's end, D within it", cPastEnd, 0},
+      {"C past the resource's end, D not within it", cPastEndShort, STORE_BAD_STREAM},
       {"D zero", zeroD, STORE_NO_INPUT},
       {"stream short of D", shortStream, STORE_BAD_STREAM},
   };
