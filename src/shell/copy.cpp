@@ -2,31 +2,11 @@
 // clipboard, mirrored for export as the letter base asks.
 #include <algorithm>
 
+#include "content/numbers.h"
 #include "export/clipboard_export.h"
 #include "export/flatten.h"
 #include "platform/memory.h"
 #include "shell/shell_state.h"
-
-namespace {
-
-bool IsDigit(WCHAR u) { return u >= u'0' && u <= u'9'; }
-
-// Numbers are stored left to right inside right-to-left text, so mirroring
-// a paragraph turns them round; this turns each run of digits back.
-void KeepNumbersInOrder(WCHAR* text) {
-  for (WCHAR* at = text; *at != 0;) {
-    if (!IsDigit(*at)) {
-      ++at;
-      continue;
-    }
-    WCHAR* end = at;
-    while (IsDigit(*end)) ++end;
-    std::reverse(at, end);
-    at = end;
-  }
-}
-
-}  // namespace
 
 void CopyArticleToClipboard(ArticleView* view, int append) {
   if (view == nullptr || view->text == nullptr) return;
@@ -42,7 +22,8 @@ void CopyArticleToClipboard(ArticleView* view, int append) {
   int result = FlattenArticle(view->text, buffer, size);
   Flags = saved;
   if (result == FLATTEN_DONE) {
-    if (mirrored) KeepNumbersInOrder(buffer);
+    // Mirroring turned the numbers round; turn them back.
+    if (mirrored) TurnNumbersAround(buffer, std::find(buffer, buffer + size / sizeof(WCHAR), WCHAR{0}));
     PutTextOnClipboard(buffer, append);
   }
   LocalFree(buffer);

@@ -149,7 +149,10 @@ const OrderRow kOrders[] = {
     {"number_reads_left_to_right", "a 123 b", "b 123 a"},
     {"numbers_each_keep_order", "a12b345", "345b12a"},
     {"number_in_parentheses", "(12)", "(12)"},
-    {"separated_digits", "1.25:3", "3:25.1"},
+    {"one_separator_joins_digits", "1.25:3", "1.25:3"},
+    {"verse_and_range", "a 1:13 b 3-4", "3-4 b 1:13 a"},
+    {"two_separators_part_numbers", "1--2 3 ,4", "4, 3 2--1"},
+    {"separator_beside_one_number", "a 12. b", "b .12 a"},
     {"only_digits", "2024", "2024"},
     {"other_ascii_unchanged", "a<b>c-", "-c>b<a"},
 };
@@ -165,7 +168,7 @@ TEST_P(bookTextOrder, ReversesMirrorsAndKeepsNumbers) {
 INSTANTIATE_TEST_SUITE_P(Table, bookTextOrder, ::testing::ValuesIn(kOrders), ByCaseName());
 
 TEST(bookText, DisplayOrderIsItsOwnInverse) {
-  const std::string alphabet = "ab{~}()[]0123 .:";
+  const std::string alphabet = "ab{~}()[]0123 .:-/";
   std::mt19937 random(7);
   for (int i = 0; i < 500; ++i) {
     std::string s(random() % 24, ' ');

@@ -182,18 +182,18 @@ TEST(CopyArticle, WithoutTextOrMappingTheClipboardStaysAndNumbersKeepTheirOrder)
   LocalFree(view.text);
 
   // Numbers, stored left to right inside right-to-left text, keep their
-  // order when the export mirrors the paragraph: "ab 1913 (c)" is stored as
-  // "(c) 1913 ba".
+  // order when the export mirrors the paragraph, a verse number with its
+  // colon included: "ab 1:13 (c)" is stored as "(c) 1:13 ba".
   FontSpec.letterBase = 1488;
-  const char stored[] = "\x31\0(c) 1913 ba\0\0";
+  const char stored[] = "\x31\0(c) 1:13 ba\0\0";
   view.text = static_cast<BYTE*>(LocalAlloc(LPTR, sizeof stored + 2));
   std::memcpy(view.text, stored, sizeof stored);
   CopyArticleToClipboard(&view, 0);
   rtf::Reading copied = rtf::Read(HeldDocument(), 0, false);
-  EXPECT_EQ(copied.text, u"\u05D0\u05D1 1913 (\u05D2)\n\n\n\n");
+  EXPECT_EQ(copied.text, u"\u05D0\u05D1 1:13 (\u05D2)\n\n\n\n");
   Flags = DEFAULT_FLAGS | FLAG_REVERSE;
   CopyArticleToClipboard(&view, 0);
-  EXPECT_EQ(rtf::Read(HeldDocument(), 0, false).text, u"(\u05D2) 1913 \u05D1\u05D0\n\n\n\n") << "as stored";
+  EXPECT_EQ(rtf::Read(HeldDocument(), 0, false).text, u"(\u05D2) 1:13 \u05D1\u05D0\n\n\n\n") << "as stored";
   LocalFree(view.text);
   TestResetClipboard();
   FontSpec = savedSpec;

@@ -1,7 +1,8 @@
 #include "tools/book/book_text.h"
 
-#include <algorithm>
 #include <cstdio>
+
+#include "content/numbers.h"
 
 namespace book {
 
@@ -34,8 +35,6 @@ uint8_t Mirror(uint8_t c) {
     default: return c;
   }
 }
-
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -124,16 +123,7 @@ CharMapping MapSourceChar(char32_t c) {
 std::string DisplayOrder(std::string_view text) {
   std::string out(text.rbegin(), text.rend());
   for (char& c : out) c = static_cast<char>(Mirror(static_cast<uint8_t>(c)));
-  // Numbers read left to right inside right-to-left text.
-  for (auto it = out.begin(); it != out.end();) {
-    if (!IsDigit(static_cast<uint8_t>(*it))) {
-      ++it;
-      continue;
-    }
-    auto end = std::find_if(it, out.end(), [](char c) { return !IsDigit(static_cast<uint8_t>(c)); });
-    std::reverse(it, end);
-    it = end;
-  }
+  TurnNumbersAround(out.data(), out.data() + out.size());
   return out;
 }
 
