@@ -94,7 +94,12 @@ const ErrorRow kErrors[] = {
     {"empty_title", kMain + "!\nט\n" + kCommentary, {{4, 1, "a title ('!') needs a text"}}},
     {"empty_lemma", kToCommentary + ">  \nפ\n", {{6, 1, "a lemma ('>') needs a text"}}},
     {"empty_article", "# ג\n## א\n### main\n" + kCommentary, {{3, 1, "empty article: it has no records"}}},
-    {"first_paragraph_only_points", kMain + "\u05B0\u05B4\n\nט\n" + kCommentary, {{4, 1, "first record has no text"}}},
+    {"first_paragraph_only_points", kMain + "\u05B0\u05B4\n\nט\n" + kCommentary,
+     {{4, 1, "empty paragraph once its marks are dropped"}}},
+    {"later_paragraph_only_points", kMain + "ט\n\n\u05B0\n\nט\n" + kCommentary,
+     {{6, 1, "empty paragraph once its marks are dropped"}}},
+    {"lemma_then_points_only", kToCommentary + "> ל\n\u05B9\n", {{7, 1, "empty paragraph once its marks are dropped"}}},
+    {"title_of_a_maqaf_only", kMain + "! \u05BE\nט\n" + kCommentary, {{4, 1, "a title ('!') needs a text"}}},
     {"first_explicit_record_empty", kMain + "{flags=0x11 param=0x00}\n\nט\n" + kCommentary,
      {{4, 1, "first record has no text"}}},
     // Rules and explicit records.
@@ -255,15 +260,22 @@ TEST(bookSource, CrlfFileIsOneErrorNotOnePerLine) {
   ExpectDiagnostics(crlf, {{1, 8, "LF line endings"}});
 }
 
+// The list stops after a few dozen errors and says so last, even when the
+// error that stopped it was found late about an earlier line (the side
+// without a commentary, line 2, is reported when the side ends).
 TEST(bookSource, StopsAfterTheFirstFewDozenErrors) {
-  std::string head = kMain;
-  for (int i = 0; i < 200; ++i) head += "x\n";
-  book::BookSource source;
-  std::vector<Diagnostic> diagnostics;
-  EXPECT_FALSE(book::ParseBookSource(WithFillerSides(head), &source, &diagnostics));
-  ASSERT_EQ(diagnostics.size(), book::kMaxDiagnostics + 1);
-  EXPECT_EQ(diagnostics.front().line, 4);
-  EXPECT_NE(diagnostics.back().message.find("too many errors"), std::string::npos);
+  for (int bad : {200, static_cast<int>(book::kMaxDiagnostics)}) {
+    SCOPED_TRACE(bad);
+    std::string head = kMain;
+    for (int i = 0; i < bad; ++i) head += "x\n";
+    book::BookSource source;
+    std::vector<Diagnostic> diagnostics;
+    EXPECT_FALSE(book::ParseBookSource(WithFillerSides(head), &source, &diagnostics));
+    ASSERT_EQ(diagnostics.size(), book::kMaxDiagnostics + 1);
+    EXPECT_EQ(diagnostics.front().line, 4);
+    EXPECT_NE(diagnostics.back().message.find("too many errors"), std::string::npos);
+    EXPECT_EQ(diagnostics[diagnostics.size() - 2].line, 3 + static_cast<int>(book::kMaxDiagnostics));
+  }
 }
 
 TEST(bookSource, DiagnosticFormat) {

@@ -163,7 +163,9 @@ void Parser::Run(std::string_view text) {
     start = end + 1;
   }
   if (!Stopped()) Finish(number == 0 ? 1 : number);
-  std::stable_sort(diagnostics_->begin(), diagnostics_->end(), [](const Diagnostic& a, const Diagnostic& b) {
+  // In line order; the note that the list stops stays last.
+  auto sorted = Stopped() ? diagnostics_->end() - 1 : diagnostics_->end();
+  std::stable_sort(diagnostics_->begin(), sorted, [](const Diagnostic& a, const Diagnostic& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   });
 }
@@ -311,7 +313,7 @@ void Parser::AddSingleLineRecord(SourceRecord::Kind kind, std::string_view line,
   std::string_view text = TrimSpaces(line.substr(markerLength));
   SourceRecord record = StartRecord(kind, kFlags[kind], number);
   record.text = Encode(text, number, static_cast<int>(text.data() - line.data()) + 1);
-  if (record.text.empty()) Error(number, 1, name + " needs a text");
+  if (TrimSpaces(record.text).empty()) Error(number, 1, name + " needs a text");
   CheckParagraphLength(record);
   AddRecord(std::move(record));
 }
@@ -413,7 +415,11 @@ void Parser::AddRecord(SourceRecord record) {
 void Parser::EndParagraph() {
   if (!paragraphOpen_) return;
   paragraphOpen_ = false;
-  CheckParagraphLength(article_->records.back());
+  const SourceRecord& record = article_->records.back();
+  // A line of points or a maqaf alone would store a paragraph of nothing.
+  if (record.kind == SourceRecord::kParagraph && TrimSpaces(record.text).empty())
+    Error(record.line, 1, "empty paragraph once its marks are dropped");
+  CheckParagraphLength(record);
 }
 
 void Parser::CheckParagraphLength(const SourceRecord& record) {
@@ -435,7 +441,7 @@ void Parser::CloseArticle() {
   if (records.empty()) {
     Error(article->line, 1, "empty article: it has no records");
   } else if (records.front().text.empty() && !IsRule(records.front().flags) &&
-             (records.front().kind == SourceRecord::kParagraph || records.front().kind == SourceRecord::kExplicit)) {
+             records.front().kind == SourceRecord::kExplicit) {
     Error(records.front().line, 1, "empty article: its first record has no text");
   }
   size_t size = StoredArticleSize(*article);
