@@ -1,6 +1,7 @@
 // lumora-book's command line: usage errors, the error report, what it
 // writes and what it leaves alone, and the dump that gives the source back.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,59 @@ TEST(bookCli, ReadsAndReplacesOnlyRegularFiles) {
     EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
     EXPECT_TRUE(fs::is_directory(folder));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder", "pipe"}));
+  }
+}
+
+// An output never takes the place of the book source or of the other
+// output, however the path is spelt: that would lose the one written first.
+TEST(bookCli, NoOutputInPlaceOfTheBookOrTheOtherOutput) {
+  TempDir dir;
+  std::string book = dir.File("book.book"), text = booktest::ReadFile(kSmall);
+  WriteText(book, text);
+  ASSERT_EQ(::link(book.c_str(), dir.File("same.book").c_str()), 0);
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::string fragment;
+  };
+  const Row rows[] = {
+      {"the pack over the book", {"--pack", book, book}, book + " is the book source itself"},
+      {"the source over the book, spelt otherwise", {book, "--source", dir.File("./book.book")}, "book source itself"},
+      {"the pack over a hard link to the book", {book, "--pack", dir.File("same.book")}, "book source itself"},
+      {"both outputs to one new file", {book, "--pack", dir.File("out"), "--source", dir.File("./out")},
+       "--pack and --source name the same file"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    CliRun run = Compiler(r.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(r.fragment), std::string::npos) << run.err;
+    EXPECT_EQ(booktest::ReadFile(book), text);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"book.book", "same.book"}));
+  }
+}
+
+// Standard output that cannot take what is printed (a full disk, a closed
+// pipe) is a failure, and nothing is written after it.
+TEST(bookCli, AFailedPrintIsStatusOne) {
+  struct Refusing : std::streambuf {
+    int overflow(int) override { return traits_type::eof(); }
+  };
+  TempDir dir;
+  const std::vector<std::string> runs[] = {
+      {"--help"},
+      {"--version"},
+      {"--dump", "1", kSmall},
+      {"--stats", "--pack", dir.File("book.pack"), kSmall},
+  };
+  for (const std::vector<std::string>& args : runs) {
+    SCOPED_TRACE(args.front());
+    Refusing refusing;
+    std::ostream out(&refusing);
+    std::ostringstream err;
+    EXPECT_EQ(RunBookCompiler(args, out, err), 1);
+    EXPECT_NE(err.str().find("cannot write to standard output"), std::string::npos) << err.str();
+    EXPECT_TRUE(dir.Names().empty());
   }
 }
 

@@ -20,6 +20,9 @@ struct OutputFile {
 // place only once all are written, so a failure leaves every path as it was.
 // A path that exists and is not a regular file is refused.
 bool WriteOutputFiles(const std::vector<OutputFile>& files, std::string* error);
+// Whether two paths name one file: the same file where both exist, the same
+// place once links and dots are resolved where one does not.
+bool SameFile(const std::string& a, const std::string& b);
 // Whether each path is absent or a regular file, which the writing may replace.
 bool OutputPathsReplaceable(const std::vector<std::string>& paths, std::string* error);
 

@@ -102,6 +102,12 @@ std::string ParseArguments(const std::vector<std::string>& args, Options* o) {
   if (o->help || o->version) return "";
   if (o->book.empty()) return "no book source given";
   if (o->check && (!o->pack.empty() || !o->source.empty())) return "--check writes nothing: drop --pack and --source";
+  // A write in place of the book, or of the other output, would lose it.
+  for (const std::string* output : {&o->pack, &o->source}) {
+    if (!output->empty() && book::SameFile(*output, o->book)) return *output + " is the book source itself";
+  }
+  if (!o->pack.empty() && !o->source.empty() && book::SameFile(o->pack, o->source))
+    return "--pack and --source name the same file: " + o->pack;
   return "";
 }
 
@@ -142,13 +148,19 @@ int RunBookCompiler(const std::vector<std::string>& args, std::ostream& out, std
     err << "lumora-book: " << problem << "\nTry 'lumora-book --help'.\n";
     return 2;
   }
+  // What was printed counts only once it is out (a full disk, a closed pipe).
+  auto printed = [&out, &err] {
+    if (out << std::flush) return true;
+    err << "lumora-book: cannot write to standard output\n";
+    return false;
+  };
   if (options.help) {
     out << kUsage;
-    return 0;
+    return printed() ? 0 : 1;
   }
   if (options.version) {
     out << "lumora-book " << book::ProgramVersion() << '\n';
-    return 0;
+    return printed() ? 0 : 1;
   }
 
   std::string error;
@@ -172,6 +184,7 @@ int RunBookCompiler(const std::vector<std::string>& args, std::ostream& out, std
     }
     out << listing;
   }
+  if (!printed()) return 1;
   if (options.check) return 0;
 
   std::vector<book::OutputFile> files;
