@@ -411,12 +411,18 @@ bool ParseValue(const std::string& line, Value* v) {
 
 bool Parse(const std::string& text, Key* root, int* badLine) {
   Key* current = nullptr;
-  size_t start = 0;
+  // A file saved by an editor elsewhere may begin with a byte order mark,
+  // end its lines with CR LF, or have blanks around a line: none of them is
+  // part of what a line says.
+  size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   int number = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
+    size_t first = text.find_first_not_of(" \t\r", start);
+    size_t last = end;
+    while (last > start && (text[last - 1] == ' ' || text[last - 1] == '\t' || text[last - 1] == '\r')) --last;
+    std::string line = first < last ? text.substr(first, last - first) : std::string();
     start = end + 1;
     ++number;
     *badLine = number;
@@ -624,6 +630,12 @@ enum class Written { kDone, kFailed, kStopped };
 // Temporary file beside the target, fsync, rename over the target, fsync of
 // the folder: a reader sees the old file or the new one, never half.
 Written WriteFile(Registry& r, std::string* why) {
+  // A file the next start would not read is not written: the old one stays.
+  std::string text = Serialize(r.root);
+  if (text.size() > kMaxRegistryBytes) {
+    *why = "it would be larger than 16 MiB, which the next start does not read";
+    return Written::kFailed;
+  }
   const std::string& target = r.target;
   std::string folder = Folder(target);
   if (!MakeFolders(folder)) {
@@ -644,7 +656,7 @@ Written WriteFile(Registry& r, std::string* why) {
   }
   // The file keeps the permissions it had.
   if (exists && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
-  bool ok = WriteAll(fd, Serialize(r.root));
+  bool ok = WriteAll(fd, text);
   if (ok) ok = fsync(fd) == 0;
   if (!ok) *why = Reason("cannot write");
   if (close(fd) != 0 && ok) {

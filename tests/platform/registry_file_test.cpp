@@ -50,15 +50,17 @@ std::set<std::string> Names(const fs::path& folder) {
   return names;
 }
 
-bool SetNumber(const char16_t* name, DWORD n) {
+bool SetValue(const char16_t* name, DWORD type, const void* data, size_t size) {
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
       ERROR_SUCCESS)
     return false;
-  LONG result = RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<BYTE*>(&n), 4);
+  LONG result = RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size));
   RegCloseKey(key);
   return result == ERROR_SUCCESS;
 }
+
+bool SetNumber(const char16_t* name, DWORD n) { return SetValue(name, REG_DWORD, &n, sizeof n); }
 
 // The number stored, or -1.
 long GetNumber(const char16_t* name) {
@@ -354,9 +356,10 @@ TEST_F(RegistryFile, AFileTooLargeForSettingsIsNeverReplaced) {
   EXPECT_EQ(Names(folder_), std::set<std::string>{"registry"});
 }
 
-// A write that fails (a folder the user cannot write, a full disk) keeps the
-// old file whole and leaves no temporary file; it is said once on stderr,
-// and at the end in a message box when asked for.
+// A write that fails (a folder the user cannot write, a full disk, a file
+// the next start would not read) keeps the old file whole and leaves no
+// temporary file; it is said once on stderr, and at the end in a message
+// box when asked for.
 TEST_F(RegistryFile, AFailedWriteKeepsTheOldFileAndSaysSoOnce) {
   struct Row {
     const char* name;
@@ -364,9 +367,12 @@ TEST_F(RegistryFile, AFailedWriteKeepsTheOldFileAndSaysSoOnce) {
     std::function<void(const fs::path& folder)> before;  // in the parent
     std::function<void()> limit;                          // in the child
     const char* reason;
+    size_t blob = 0;  // bytes of one more value, written as hex: three characters each
   } rows[] = {
       {"a folder that cannot be written", true, [](const fs::path& f) { chmod(f.c_str(), 0555); }, [] {},
        "cannot create a file beside it: Permission denied"},
+      {"a file larger than a start reads", false, [](const fs::path&) {}, [] {},
+       "it would be larger than 16 MiB, which the next start does not read", size_t{6} << 20},
       {"a full disk", false, [](const fs::path&) {},
        [] {
          signal(SIGXFSZ, SIG_IGN);
@@ -393,6 +399,8 @@ TEST_F(RegistryFile, AFailedWriteKeepsTheOldFileAndSaysSoOnce) {
       PlatformUseRegistryFile(file.string());
       if (GetNumber(u"N") != 42) return 1;
       for (DWORD n = 0; n < 20; ++n) SetNumber((u"Long value name number " + std::u16string(1, u'a' + n)).c_str(), n);
+      std::string blob(r.blob, 'x');
+      if (r.blob != 0 && !SetValue(u"Blob", REG_BINARY, blob.data(), blob.size())) return 5;
       FlushRegistryAtIdle();
       if (FlushRegistry()) return 2;
       FlushRegistryAtIdle();

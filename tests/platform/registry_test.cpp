@@ -226,6 +226,29 @@ TEST_F(Registry, ADamagedFileIsSetAsideNeverOverwritten) {
   EXPECT_EQ(ReadFile(path_.string() + ".bad"), damaged[0]);
 }
 
+// A file saved by an editor elsewhere reads as the same registry: a byte
+// order mark, CR LF line ends, blanks around a line. Blanks inside a value
+// stay.
+TEST_F(Registry, AFileEditedElsewhereReadsAsWritten) {
+  const std::string edited[] = {
+      "[A]\r\n\"X\"=dword:00000007\r\n\"S\"=sz:\"two  words \"\r\n",
+      "\xEF\xBB\xBF[A]\n\"X\"=dword:00000007\n\"S\"=sz:\"two  words \"",
+      "  ; note\n\t[A]  \n  \"X\"=dword:00000007 \t\n \r\n\"S\"=sz:\"two  words \"   \n",
+  };
+  for (const std::string& text : edited) {
+    SCOPED_TRACE(text);
+    fs::create_directories(path_.parent_path());
+    { std::ofstream(path_, std::ios::binary) << text; }
+    PlatformUseRegistryFile(path_.string());
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"A", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(Query(key, u"X"), (Bytes{7, 0, 0, 0}));
+    EXPECT_EQ(Query(key, u"S"), Utf16(u"two  words "));
+    RegCloseKey(key);
+    EXPECT_FALSE(fs::exists(path_.string() + ".bad"));
+  }
+}
+
 TEST_F(Registry, KeysUpToTheirBoundsAreKeptAndNoneIsMadePastThem) {
   std::string text = "; header\n" + DeepKey(512, 255);
   std::string canonical;
