@@ -58,6 +58,13 @@ class Registry : public ::testing::Test {
     return key;
   }
 
+  // Starts again from a file holding this text.
+  void UseFile(const std::string& text) {
+    fs::create_directories(path_.parent_path());
+    { std::ofstream(path_, std::ios::binary) << text; }
+    PlatformUseRegistryFile(path_.string());
+  }
+
   Bytes Query(HKEY key, const char16_t* name, DWORD* type = nullptr) {
     DWORD size = 0;
     if (RegQueryValueExW(key, name, nullptr, type, nullptr, &size) != ERROR_SUCCESS) return {0xEE};
@@ -206,9 +213,7 @@ TEST_F(Registry, ADamagedFileIsSetAsideNeverOverwritten) {
   int n = 0;
   for (const std::string& text : damaged) {
     SCOPED_TRACE(text);
-    fs::create_directories(path_.parent_path());
-    { std::ofstream(path_, std::ios::binary) << text; }
-    PlatformUseRegistryFile(path_.string());
+    UseFile(text);
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"A", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
     fs::path aside = n == 0 ? fs::path(path_.string() + ".bad") : fs::path(path_.string() + ".bad." + std::to_string(n));
@@ -237,9 +242,7 @@ TEST_F(Registry, AFileEditedElsewhereReadsAsWritten) {
   };
   for (const std::string& text : edited) {
     SCOPED_TRACE(text);
-    fs::create_directories(path_.parent_path());
-    { std::ofstream(path_, std::ios::binary) << text; }
-    PlatformUseRegistryFile(path_.string());
+    UseFile(text);
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"A", 0, KEY_READ, &key), ERROR_SUCCESS);
     EXPECT_EQ(Query(key, u"X"), (Bytes{7, 0, 0, 0}));
@@ -295,9 +298,7 @@ TEST_F(Registry, ThousandsOfKeysAndValuesKeepTheirOrderAndAreFound) {
   for (int i = 0; i < n; ++i) text += "\n[Many\\K" + std::to_string(i) + "]\n";
   text += "\n[Values]\n";
   for (int i = 0; i < n; ++i) text += "\"v" + std::to_string(i) + "\"=dword:0000000" + std::to_string(i % 10) + "\n";
-  fs::create_directories(path_.parent_path());
-  { std::ofstream(path_, std::ios::binary) << text; }
-  PlatformUseRegistryFile(path_.string());
+  UseFile(text);
 
   for (int i : {0, 1, n / 2, n - 1}) {
     HKEY key = nullptr;
