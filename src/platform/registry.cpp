@@ -82,6 +82,7 @@ struct Registry {
   bool toldSaveFailure = false;
   bool flushAtExit = false;
   std::string failure;       // why the last write failed
+  std::string unused;        // why the start could not use the file, said again at the end
   unsigned long writes = 0;  // files written, for the tests
   std::map<uintptr_t, Handle> handles;
   uintptr_t nextHandle = 0x1000;
@@ -480,17 +481,14 @@ bool MakeFolders(const std::string& folder) {
 }
 
 // The bad file is kept beside, under a name that no other file has.
-void SetAside(const std::string& path, int badLine) {
+void SetAside(Registry& r, int badLine) {
+  const std::string& path = r.target;
   std::string aside = path + ".bad";
   for (int n = 1; access(aside.c_str(), F_OK) == 0; ++n) aside = path + ".bad." + std::to_string(n);
-  if (std::rename(path.c_str(), aside.c_str()) == 0)
-    std::fprintf(stderr,
-                 "lumora: the registry %s could not be read (line %d); it is kept as %s and the registry starts "
-                 "empty\n",
-                 path.c_str(), badLine, aside.c_str());
-  else
-    std::fprintf(stderr, "lumora: the registry %s could not be read (line %d); the registry starts empty\n",
-                 path.c_str(), badLine);
+  r.unused = "the registry " + path + " could not be read (line " + std::to_string(badLine) + ")";
+  if (std::rename(path.c_str(), aside.c_str()) == 0) r.unused += "; it is kept as " + aside;
+  r.unused += " and the registry starts empty";
+  std::fprintf(stderr, "lumora: %s\n", r.unused.c_str());
 }
 
 // The file the path names, through any symbolic links: a link is written
@@ -541,8 +539,8 @@ void FlushAtExit();
 
 // The registry cannot use its file: it says why, once, and keeps to memory.
 void KeepInMemory(Registry& r, const std::string& why) {
-  std::fprintf(stderr, "lumora: the registry %s %s; the settings of this run are kept in memory only\n",
-               r.path.c_str(), why.c_str());
+  r.unused = "the registry " + r.path + " " + why + "; the settings of this run are kept in memory only";
+  std::fprintf(stderr, "lumora: %s\n", r.unused.c_str());
   r.target.clear();
 }
 
@@ -568,12 +566,20 @@ bool ReadAll(int fd, std::string* text) {
 void Load(Registry& r) {
   if (r.loaded) return;
   r.loaded = true;
-  if (!r.pathChosen) {
+  bool defaulted = !r.pathChosen;
+  if (defaulted) {
     r.path = DefaultPath();
     r.pathChosen = true;
   }
   r.target.clear();
-  if (r.path.empty()) return;
+  if (r.path.empty()) {
+    // In memory by the caller's choice, or for want of a home: that is said.
+    if (defaulted) {
+      r.unused = "neither HOME nor XDG_CONFIG_HOME is set: the settings of this run are kept in memory only";
+      std::fprintf(stderr, "lumora: %s\n", r.unused.c_str());
+    }
+    return;
+  }
   r.target = FollowLinks(r.path);
   if (r.target.empty()) return KeepInMemory(r, "is a chain of symbolic links that does not end");
   if (!r.flushAtExit) {
@@ -602,7 +608,7 @@ void Load(Registry& r) {
   Key parsed;
   int badLine = 0;
   if (!Parse(text, &parsed, &badLine)) {
-    SetAside(r.target, badLine);
+    SetAside(r, badLine);
     return;
   }
   r.root = std::move(parsed);
@@ -838,6 +844,7 @@ void PlatformUseRegistryFile(const std::string& path) {
   r.saveFailed = r.toldSaveFailure = false;
   r.retryAtIdle = true;
   r.failure.clear();
+  r.unused.clear();
   r.target.clear();
   r.root = Key();
   r.handles.clear();
@@ -861,22 +868,39 @@ bool ParseRegistryFile(const std::string& text, std::string* canonical) {
 
 void TestRegistryStopBeforeRename(bool stop) { TheRegistry().crashAfterTemporary = stop; }
 
+void TestUseDefaultRegistryFile() {
+  PlatformUseRegistryFile("");
+  TheRegistry().pathChosen = false;
+}
+
 void FlushRegistryAtIdle() { Flush(TheRegistry(), true); }
 
 bool FlushRegistry() { return Flush(TheRegistry(), false); }
 
+bool RegistryHasNotice() {
+  const Registry& r = TheRegistry();
+  return r.saveFailed || !r.unused.empty();
+}
+
 void ShowUnsavedRegistry() {
   Registry& r = TheRegistry();
-  if (!r.saveFailed) return;
-  std::string text = "The settings of this run could not be saved to " + FileName(r) + ": " + r.failure +
-                     ".\n\nThe file keeps the settings it held before.";
+  std::string text;
+  if (r.saveFailed) {
+    text = "The settings of this run could not be saved to " + FileName(r) + ": " + r.failure +
+           ".\n\nThe file keeps the settings it held before.";
+  } else if (!r.unused.empty()) {
+    text = "When the reader started, " + r.unused + ".";
+  } else {
+    return;
+  }
   std::u16string unicode;
   for (size_t i = 0; i < text.size();) {
     char32_t c = 0xFFFD;
     if (!ReadUtf8(text, &i, &c)) ++i;  // a path need not be UTF-8
     AppendUtf16(c, &unicode);
   }
-  MessageBoxW(nullptr, unicode.c_str(), u"Settings not saved", MB_OK | MB_ICONSTOP);
+  MessageBoxW(nullptr, unicode.c_str(), r.saveFailed ? u"Settings not saved" : u"Settings file not used",
+              MB_OK | MB_ICONSTOP);
 }
 
 unsigned long TestRegistryWrites() { return TheRegistry().writes; }

@@ -15,12 +15,17 @@ void FlushRegistryAtIdle();
 // Writes whatever is pending now; false when the file could not be written
 // (said once on stderr), and the file keeps what it held.
 bool FlushRegistry();
-// After a failed write: a message box that says so, and why.
+// Whether the run has something to tell of its settings file: a failed
+// write, or a file the start could not use (set aside, or not used at all).
+bool RegistryHasNotice();
+// A message box that tells it, and why.
 void ShowUnsavedRegistry();
 
 // Makes every later write stop once its temporary file is written, as a
 // process killed at that point would; the changes it held are dropped.
 void TestRegistryStopBeforeRename(bool stop);
+// Back to the file the environment names, as at the process's start.
+void TestUseDefaultRegistryFile();
 // The files written since the process started.
 unsigned long TestRegistryWrites();
 // A registry in memory only that starts from this text (empty when the text

@@ -89,13 +89,26 @@ struct ChildRun {
 
 // Run in a child: the registry at `file`, which it refuses, starts empty and
 // takes a value in memory; both ways of writing are tried. 0 when it did.
+// Whether the message box the desktop shows at the end says this.
+bool ToldAtTheEnd(const std::u16string& caption, const std::u16string& fragment) {
+  if (!RegistryHasNotice()) return false;
+  TestClearMessageBoxes();
+  ShowUnsavedRegistry();
+  const auto& boxes = TestMessageBoxes();
+  return boxes.size() == 1 && boxes[0].caption == caption && boxes[0].flags == (MB_OK | MB_ICONSTOP) &&
+         boxes[0].text.find(fragment) != std::u16string::npos;
+}
+
+// Sets a value in a registry whose file is refused; what the start said is
+// said again at the end.
 int SetWithTheFileRefused(const fs::path& file) {
   PlatformUseRegistryFile(file.string());
   if (GetNumber(u"N") != -1 || !SetNumber(u"N", 3) || GetNumber(u"N") != 3) return 1;
   FlushRegistryAtIdle();
-  FlushRegistry();
+  if (!FlushRegistry()) return 2;
+  if (!ToldAtTheEnd(u"Settings file not used", u"kept in memory only")) return 3;
   PlatformUseRegistryFile("");
-  return 0;
+  return RegistryHasNotice() ? 4 : 0;
 }
 
 ChildRun InChild(bool unprivileged, const std::function<int()>& body) {
@@ -305,13 +318,7 @@ TEST_F(RegistryFile, WhatIsNotARegularFileIsRefused) {
       std::printf("%s: cannot be made here (%s), not tried\n", r.name, std::strerror(errno));
       continue;
     }
-    ChildRun run = InChild(false, [&] {
-      PlatformUseRegistryFile(node.string());
-      if (GetNumber(u"N") != -1 || !SetNumber(u"N", 3) || GetNumber(u"N") != 3) return 1;
-      FlushRegistry();
-      FlushRegistryAtIdle();
-      return 0;
-    });
+    ChildRun run = InChild(false, [&] { return SetWithTheFileRefused(node); });
     EXPECT_EQ(run.code, 0) << (run.code == -1 ? "it hung" : run.err);
     EXPECT_EQ(Count(run.err, "lumora: the registry " + node.string() + " is not a regular file"), 1) << run.err;
     EXPECT_EQ(Count(run.err, "\n"), 1) << run.err;
@@ -319,6 +326,22 @@ TEST_F(RegistryFile, WhatIsNotARegularFileIsRefused) {
   }
   std::set<std::string> names = Names(folder_);
   for (const std::string& name : names) EXPECT_EQ(name.find(".tmp."), std::string::npos) << name;
+}
+
+// With neither HOME nor XDG_CONFIG_HOME, the settings have no place: that is
+// said, at the start and again at the end, and the run keeps them in memory.
+TEST_F(RegistryFile, NoHomeIsSaidAndTheSettingsAreKeptInMemory) {
+  ChildRun run = InChild(false, [&] {
+    unsetenv("HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    TestUseDefaultRegistryFile();
+    if (PlatformRegistryPath() != "") return 1;
+    if (GetNumber(u"N") != -1 || !SetNumber(u"N", 3) || GetNumber(u"N") != 3 || !FlushRegistry()) return 2;
+    return ToldAtTheEnd(u"Settings file not used", u"neither HOME nor XDG_CONFIG_HOME is set") ? 0 : 3;
+  });
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "lumora: neither HOME nor XDG_CONFIG_HOME is set: the settings of this run are kept in memory only\n");
 }
 
 // A file that is there but cannot be read is never replaced: one message,
@@ -404,13 +427,7 @@ TEST_F(RegistryFile, AFailedWriteKeepsTheOldFileAndSaysSoOnce) {
       FlushRegistryAtIdle();
       if (FlushRegistry()) return 2;
       FlushRegistryAtIdle();
-      TestClearMessageBoxes();
-      ShowUnsavedRegistry();
-      const auto& boxes = TestMessageBoxes();
-      if (boxes.size() != 1 || boxes[0].caption != u"Settings not saved" || boxes[0].flags != (MB_OK | MB_ICONSTOP)) return 3;
-      std::u16string text = boxes[0].text;
-      if (text.find(u"could not be saved") == std::u16string::npos) return 4;
-      return 0;
+      return ToldAtTheEnd(u"Settings not saved", u"could not be saved") ? 0 : 3;
     });
     fs::permissions(folder, fs::perms::all);
     if (run.code == 97 || run.code == 50) {

@@ -14,6 +14,7 @@
 #include "platform/options.h"
 #include "platform/registry.h"
 #include "platform/registry_file.h"
+#include "platform/testing.h"
 
 namespace fs = std::filesystem;
 
@@ -219,6 +220,14 @@ TEST_F(Registry, ADamagedFileIsSetAsideNeverOverwritten) {
     fs::path aside = n == 0 ? fs::path(path_.string() + ".bad") : fs::path(path_.string() + ".bad." + std::to_string(n));
     EXPECT_EQ(ReadFile(aside), text) << "kept aside as " << aside;
     EXPECT_FALSE(fs::exists(path_));
+    // Said again at the end, on the desktop in a box.
+    ASSERT_TRUE(RegistryHasNotice());
+    TestClearMessageBoxes();
+    ShowUnsavedRegistry();
+    ASSERT_EQ(TestMessageBoxes().size(), 1u);
+    EXPECT_EQ(TestMessageBoxes()[0].caption, u"Settings file not used");
+    EXPECT_NE(TestMessageBoxes()[0].text.find(u"could not be read (line"), std::u16string::npos);
+    EXPECT_NE(TestMessageBoxes()[0].text.find(u"; it is kept as "), std::u16string::npos);
     ++n;
   }
   // The registry works on: the next change writes a new file.

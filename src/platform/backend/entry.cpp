@@ -180,11 +180,13 @@ int PlatformMain(int argc, char** argv, WinMainProc winMain) {
 
   int code = winMain(GetModuleHandleW(nullptr), nullptr, commandLine.data(), SW_SHOW);
   // What the run left to save (the window's place, settings saved at the
-  // program's end) reaches the file now; on the desktop a failure is shown
-  // as well as said on stderr, even when the window's closing ended the run.
+  // program's end) reaches the file now; on the desktop a failure, or a file
+  // the start could not use, is shown as well as said on stderr, even when
+  // the window's closing ended the run.
   bool desktop = std::strcmp(CurrentBackend().name, "desktop") == 0;
   if (desktop) DesktopKeepPlace();
-  if (!FlushRegistry() && desktop) {
+  bool saved = FlushRegistry();
+  if (desktop && (!saved || RegistryHasNotice())) {
     DesktopTakeInputAgain();
     ShowUnsavedRegistry();
   }
