@@ -199,12 +199,14 @@ TEST_F(DesktopTest, TheReaderShowsItsPanesAndEndsWithCtrlQ) {
 // A save that fails at the end is said in a message box before the reader
 // ends, whether Ctrl+Q or the window's closing ended it; the file keeps what
 // it held. The registry's folder cannot be written by the reader: as root,
-// the reader runs as nobody.
+// the reader runs as nobody. So is a file the start had to set aside, which
+// is kept whole beside the new one.
 TEST_F(DesktopTest, ASaveThatFailsIsShownBeforeTheReaderEnds) {
   struct Row {
     const char* name;
     bool closeWindow;
-  } rows[] = {{"Ctrl+Q", false}, {"the window closed", true}};
+    bool damaged;  // a file the start sets aside, in a folder the reader may write
+  } rows[] = {{"Ctrl+Q", false, false}, {"the window closed", true, false}, {"a damaged file set aside", false, true}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     ProcessFolder folder;
@@ -213,12 +215,13 @@ TEST_F(DesktopTest, ASaveThatFailsIsShownBeforeTheReaderEnds) {
     ASSERT_NE(mkdtemp(made), nullptr);
     std::filesystem::path settings = made;
     std::string registry = (settings / "registry").string();
-    const std::string before = "[Software\\Varnatek\\Lumora]\n\"FontName\"=sz:\"David CLM\"\n";
+    const std::string before = r.damaged ? "[Software\\Varnatek\\Lumora\n"
+                                         : "[Software\\Varnatek\\Lumora]\n\"FontName\"=sz:\"David CLM\"\n";
     std::ofstream(registry) << before;
     chmod(registry.c_str(), 0644);
-    chmod(settings.c_str(), 0555);
+    if (!r.damaged) chmod(settings.c_str(), 0555);
     std::vector<std::string> argv;
-    if (geteuid() == 0) {
+    if (geteuid() == 0 && !r.damaged) {
       if (!Installed("setpriv")) GTEST_SKIP() << "setpriv is not installed: no user here who cannot write the folder";
       argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
     }
@@ -227,20 +230,27 @@ TEST_F(DesktopTest, ASaveThatFailsIsShownBeforeTheReaderEnds) {
       argv.push_back(a);
     pid_t reader = StartProgram(argv);
     ASSERT_GT(reader, 0);
-    std::string window = FindWindow("^Lumora$");
+    // The window's title follows the active window: a dialog's or a box's
+    // caption. With the settings set aside, the start finds no face: its
+    // font dialog comes first, and Escape leaves it.
+    std::string window = FindWindow(r.damaged ? "^Choose Font$" : "^Lumora$");
     ASSERT_FALSE(window.empty());
+    if (r.damaged) {
+      EXPECT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", window}, false).code, 0);
+      EXPECT_EQ(RunProgram({"xdotool", "key", "--delay", "30", "Escape"}, false).code, 0);
+      EXPECT_EQ(FindWindow("^Lumora$"), window);
+    }
     if (r.closeWindow) {
       EXPECT_TRUE(AskToClose(std::stoul(window)));
     } else {
       EXPECT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", window}, false).code, 0);
       EXPECT_EQ(RunProgram({"xdotool", "key", "--delay", "30", "ctrl+q"}, false).code, 0);
     }
-    // The window's title follows the active window: the box's caption.
-    EXPECT_EQ(FindWindow("^Settings not saved$"), window) << "no message box";
+    EXPECT_EQ(FindWindow(r.damaged ? "^Settings file not used$" : "^Settings not saved$"), window) << "no message box";
     EXPECT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", window}, false).code, 0);
     EXPECT_EQ(RunProgram({"xdotool", "key", "--delay", "30", "Return"}, false).code, 0);
     EXPECT_EQ(FinishProgram(reader, 60), 0);
-    std::ifstream in(registry);
+    std::ifstream in(r.damaged ? registry + ".bad" : registry);
     std::stringstream after;
     after << in.rdbuf();
     EXPECT_EQ(after.str(), before);
