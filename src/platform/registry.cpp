@@ -480,15 +480,21 @@ bool MakeFolders(const std::string& folder) {
   return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+// What the start found wrong with the file: said now on stderr, and kept to
+// be said again at the end.
+void TellUnused(Registry& r, std::string what) {
+  r.unused = std::move(what);
+  std::fprintf(stderr, "lumora: %s\n", r.unused.c_str());
+}
+
 // The bad file is kept beside, under a name that no other file has.
 void SetAside(Registry& r, int badLine) {
   const std::string& path = r.target;
   std::string aside = path + ".bad";
   for (int n = 1; access(aside.c_str(), F_OK) == 0; ++n) aside = path + ".bad." + std::to_string(n);
-  r.unused = "the registry " + path + " could not be read (line " + std::to_string(badLine) + ")";
-  if (std::rename(path.c_str(), aside.c_str()) == 0) r.unused += "; it is kept as " + aside;
-  r.unused += " and the registry starts empty";
-  std::fprintf(stderr, "lumora: %s\n", r.unused.c_str());
+  std::string what = "the registry " + path + " could not be read (line " + std::to_string(badLine) + ")";
+  if (std::rename(path.c_str(), aside.c_str()) == 0) what += "; it is kept as " + aside;
+  TellUnused(r, what + " and the registry starts empty");
 }
 
 // The file the path names, through any symbolic links: a link is written
@@ -539,8 +545,7 @@ void FlushAtExit();
 
 // The registry cannot use its file: it says why, once, and keeps to memory.
 void KeepInMemory(Registry& r, const std::string& why) {
-  r.unused = "the registry " + r.path + " " + why + "; the settings of this run are kept in memory only";
-  std::fprintf(stderr, "lumora: %s\n", r.unused.c_str());
+  TellUnused(r, "the registry " + r.path + " " + why + "; the settings of this run are kept in memory only");
   r.target.clear();
 }
 
@@ -574,10 +579,8 @@ void Load(Registry& r) {
   r.target.clear();
   if (r.path.empty()) {
     // In memory by the caller's choice, or for want of a home: that is said.
-    if (defaulted) {
-      r.unused = "neither HOME nor XDG_CONFIG_HOME is set: the settings of this run are kept in memory only";
-      std::fprintf(stderr, "lumora: %s\n", r.unused.c_str());
-    }
+    if (defaulted)
+      TellUnused(r, "neither HOME nor XDG_CONFIG_HOME is set: the settings of this run are kept in memory only");
     return;
   }
   r.target = FollowLinks(r.path);
