@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -207,6 +208,57 @@ TEST_F(ReaderProcess, ASecondStartHandsOverToTheRunningReader) {
     EXPECT_EQ(indexes, r.indexes);
     EXPECT_FALSE(fs::exists(registry)) << "the second start wrote settings";
   }
+}
+
+// On the desktop SDL turns Ctrl+C into a request to quit. A second start
+// waiting for the running reader's index gives up at it and ends at once,
+// the index still open and the running reader going on; it used to wait
+// until the index closed.
+TEST_F(ReaderProcess, CtrlCEndsASecondStartThatWaitsForTheIndex) {
+  if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps installs it)";
+  VirtualDisplay display;
+  std::string why;
+  ASSERT_TRUE(display.Start(&why)) << why;
+  std::string registry = folder_.File("second.reg");
+  pid_t pid = -1;
+  std::unique_ptr<Watched> second;
+  bool interrupted = false, closing = false, endSeen = false, endedWithIndexOpen = false;
+  auto since = std::chrono::steady_clock::now();
+  int step = 0;
+  int code = RunReaderHere(folder_.File("running.reg"), [&] {
+    if (step++ == 0) return true;
+    if (second == nullptr) {
+      pid = StartProgram({LUMORA_PROGRAM, "--registry", registry});
+      second = std::make_unique<Watched>(pid);
+      return true;
+    }
+    bool open = SectionDialog.dialog != nullptr;
+    if (second->Ended()) {
+      if (!endSeen) endedWithIndexOpen = open;
+      endSeen = true;
+      if (open && !closing) {
+        closing = true;
+        TestKey("VK_ESCAPE");
+      }
+      return open;
+    }
+    if (open && !interrupted) {
+      interrupted = true;
+      since = std::chrono::steady_clock::now();
+      kill(pid, SIGINT);
+    } else if (open && !closing && std::chrono::steady_clock::now() - since > std::chrono::seconds(20)) {
+      closing = true;  // it did not give up: the index's end lets it go
+      TestKey("VK_ESCAPE");
+    }
+    TestWaitForWake(100);
+    return true;
+  });
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->Finish(), 0);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(interrupted) << "the index never opened for the second start";
+  EXPECT_TRUE(endedWithIndexOpen) << "the second start waited for the index to close";
+  EXPECT_FALSE(fs::exists(registry)) << "the second start wrote settings";
 }
 
 TEST_F(ReaderProcess, AStartBesideTheSocketOfAKilledReaderRunsNormally) {

@@ -65,6 +65,11 @@ struct Backend {
   // Milliseconds since start, and the clock the taskbar shows.
   uint32_t (*ticks)();
   int (*minuteOfDay)();
+  // Whether the user has asked the program to end from outside its windows
+  // (Ctrl+C in its terminal) while it waits on something other than input,
+  // such as another process's answer. Window thread only. Null: nothing
+  // catches such a request, so it ends the process by itself.
+  bool (*quitAsked)();
 };
 
 // The backends compiled in, headless first.

@@ -504,6 +504,16 @@ bool HasFocus() {
   return w != nullptr && (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
+// SDL turns SIGINT and SIGTERM into a quit event, seen once events are
+// pumped; it stays queued for the loop that reads input next.
+bool QuitAsked() {
+  Desktop& d = TheDesktop();
+  if (d.ended) return true;
+  if (d.window == nullptr) return false;
+  SDL_PumpEvents();
+  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+}
+
 void Raise() {
   SDL_Window* w = TheDesktop().window;
   if (w == nullptr) return;
@@ -524,7 +534,8 @@ int MinuteOfDay() {
 
 const Backend& DesktopBackend() {
   static const Backend backend{"desktop", Open,       Close,       Present, Wait,  Wake,
-                               &X11ClipboardBridge(), SpawnBrowser, HasFocus, Raise, Ticks, MinuteOfDay};
+                               &X11ClipboardBridge(), SpawnBrowser, HasFocus, Raise, Ticks, MinuteOfDay,
+                               QuitAsked};
   return backend;
 }
 

@@ -220,7 +220,7 @@ void Wake() {
 
 const Backend& HeadlessBackend() {
   static const Backend backend{"headless", Open, Close, Present, Wait, Wake, nullptr, nullptr,
-                               HasFocus, Raise, Ticks, MinuteOfDay};
+                               HasFocus, Raise, Ticks, MinuteOfDay, nullptr};
   return backend;
 }
 

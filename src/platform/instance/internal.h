@@ -37,6 +37,7 @@ struct Layer {
   int stopFd = -1;     // eventfd: the listener is to end
   int arrivedFd = -1;  // eventfd: a request waits in the queue
   void (*wake)() = nullptr;
+  bool (*quitAsked)() = nullptr;  // the backend's, for waits on the window thread
   std::thread::id windowThread;
   std::thread listener;
   std::mutex mutex;

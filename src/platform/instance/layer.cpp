@@ -270,6 +270,7 @@ bool StartInstanceLayerIn(const std::string& folder, std::string* why) {
   l->socketPath = SocketPath(folder, getpid());
   l->process = RandomRun();
   l->wake = CurrentBackend().wake;
+  l->quitAsked = CurrentBackend().quitAsked;
   l->windowThread = std::this_thread::get_id();
   l->startLock = startLock;
   // Bound and listening under a name nobody looks for, then renamed: a socket

@@ -53,6 +53,18 @@ int Left(Clock::time_point deadline) {
   return ms > 0 ? static_cast<int>(ms) : 0;
 }
 
+// Where the backend catches Ctrl+C (on the window thread), the user's
+// request to quit ends a wait for one process's answer, and no such request
+// goes out after it: a start waiting for the running copy's answer gives up
+// instead of ignoring its terminal. The search for the running copy
+// (AskAll) is not cut short: a start that found none would become a reader.
+bool WatchesForQuit(const Layer& l) {
+  return l.quitAsked != nullptr && std::this_thread::get_id() == l.windowThread;
+}
+
+// How often a wait that watches looks for that request.
+constexpr int kQuitLookMs = 100;
+
 bool Next(int fd, Reply* reply) {
   uint8_t buffer[kMaxRecord + 1];
   ssize_t n = ReceiveRecord(fd, buffer);
@@ -123,6 +135,8 @@ bool AskAll(const Request& request, Found* found) {
 bool AskOne(const Peer& peer, Request request, bool patient, uint64_t* value) {
   Layer* l = TheLayer();
   if (l == nullptr) return false;
+  bool watch = WatchesForQuit(*l);
+  if (watch && l->quitAsked()) return false;
   request.process = peer.process;
   request.window = peer.window;
   int fd = Connect(l->folder, peer.pid);
@@ -135,9 +149,12 @@ bool AskOne(const Peer& peer, Request request, bool patient, uint64_t* value) {
   while (going) {
     int timeout = accepted && patient ? -1 : Left(deadline);
     if (timeout == 0) break;
+    if (watch && (timeout < 0 || timeout > kQuitLookMs)) timeout = kQuitLookMs;
     pollfd fds[2] = {{fd, POLLIN, 0}, {arrived, POLLIN, 0}};
     int n = poll(fds, serve ? 2 : 1, timeout);
-    if (n < 0 && errno == EINTR) continue;
+    bool interrupted = n < 0 && errno == EINTR;
+    if (watch && l->quitAsked()) break;
+    if (interrupted) continue;
     if (n < 0) break;
     if (serve && fds[1].revents != 0) DeliverRequests();
     if (fds[0].revents == 0) continue;
