@@ -280,14 +280,22 @@ bool StartInstanceLayerIn(const std::string& folder, std::string* why) {
   l->listenFd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   l->stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   l->arrivedFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  bool ok = l->listenFd >= 0 && l->stopFd >= 0 && l->arrivedFd >= 0 && Address(fresh, &address) &&
-            Address(l->socketPath, &address);
+  std::string failure;  // why this copy cannot listen, for the user
+  bool ok = l->listenFd >= 0 && l->stopFd >= 0 && l->arrivedFd >= 0;
+  if (!ok) failure = std::strerror(errno);
+  if (ok && !(Address(fresh, &address) && Address(l->socketPath, &address))) {
+    ok = false;
+    failure = "its path is too long for a socket";
+  }
   if (ok) {
     Address(fresh, &address);
     unlink(fresh.c_str());
     ok = bind(l->listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
          listen(l->listenFd, kBacklog) == 0 && rename(fresh.c_str(), l->socketPath.c_str()) == 0;
-    if (!ok) unlink(fresh.c_str());
+    if (!ok) {
+      failure = std::strerror(errno);
+      unlink(fresh.c_str());
+    }
   }
   if (ok) {
     try {
@@ -298,6 +306,7 @@ bool StartInstanceLayerIn(const std::string& folder, std::string* why) {
     }
   }
   if (!ok) {
+    if (why != nullptr && !failure.empty()) *why = "cannot listen for other copies in " + folder + ": " + failure;
     Discard(l);
     return false;
   }

@@ -574,6 +574,13 @@ TEST_F(InstanceTest, ACopyThatCannotLookForOthersSaysSo) {
                    "alone", "exit 0"}));
   ASSERT_EQ(chmod(folder_.c_str(), 0700), 0);
   EXPECT_EQ(Run({"launch"}, true), (Lines{"alone", "exit 0"}));
+
+  // A folder deeper than a socket's address can name.
+  std::string deep = folder_ + "/" + std::string(120, 'd');
+  ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+  std::string why;
+  EXPECT_FALSE(StartInstanceLayerIn(deep, &why));
+  EXPECT_EQ(why, "cannot listen for other copies in " + deep + ": its path is too long for a socket");
 }
 
 // The headless backend's wake: from another thread it ends a wait at once.
