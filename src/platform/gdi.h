@@ -223,6 +223,10 @@ BOOL LineTo(HDC dc, int x, int y);
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop);
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
                 int sourceWidth, int sourceHeight, DWORD rop);
+// StretchBlt that leaves the destination where the source pixel is the
+// colour `transparent`.
+BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
+                    int sourceWidth, int sourceHeight, UINT transparent);
 
 // Fonts and text. Glyphs go left to right in the order given, each advancing
 // by its own width: no shaping, no bidirectional reordering, no kerning.

@@ -141,11 +141,16 @@ BOOL LineTo(HDC dc, int x, int y) {
   return TRUE;
 }
 
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
-                int sourceWidth, int sourceHeight, DWORD rop) {
+namespace {
+
+// StretchBlt's copy; with a key, source pixels of that colour leave the
+// destination as it was. (The fuzz build leaves its pixel loop untraced by
+// its name.)
+BOOL StretchBltWithKey(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
+                       int sourceWidth, int sourceHeight, const uint32_t* key) {
   DeviceContext* d = gdi::FindDC(dest);
   DeviceContext* s = gdi::FindDC(source);
-  if (d == nullptr || s == nullptr || rop != SRCCOPY) return FALSE;
+  if (d == nullptr || s == nullptr) return FALSE;
   Span dx = Normal(x, width), dy = Normal(y, height);
   Span srcX = Normal(sx, sourceWidth), srcY = Normal(sy, sourceHeight);
   if (dx.length == 0 || dy.length == 0 || srcX.length == 0 || srcY.length == 0) return TRUE;
@@ -168,11 +173,26 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
       uint32_t& out = copy[static_cast<size_t>(j * w + i)];
       if (rows[j] < 0 || columns[i] < 0) out = dt.At(area.left + i, area.top + j);
       else out = st.At(columns[i] + st.originX, rows[j] + st.originY);
+      if (key != nullptr && (out & 0xFFFFFFu) == *key) out = dt.At(area.left + i, area.top + j);
     }
   }
   for (int64_t j = 0; j < h; ++j)
     std::copy_n(&copy[static_cast<size_t>(j * w)], w, &dt.At(area.left, area.top + j));
   return TRUE;
+}
+
+}  // namespace
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
+                int sourceWidth, int sourceHeight, DWORD rop) {
+  if (rop != SRCCOPY) return FALSE;
+  return StretchBltWithKey(dest, x, y, width, height, source, sx, sy, sourceWidth, sourceHeight, nullptr);
+}
+
+BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
+                    int sourceWidth, int sourceHeight, UINT transparent) {
+  uint32_t key = gdi::ToPixel(transparent) & 0xFFFFFFu;
+  return StretchBltWithKey(dest, x, y, width, height, source, sx, sy, sourceWidth, sourceHeight, &key);
 }
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {

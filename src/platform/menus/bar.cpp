@@ -32,6 +32,11 @@ struct Button {
   RECT rect{};
 };
 
+struct Image {
+  HBITMAP strip = nullptr;
+  int left = 0;
+};
+
 struct Bar {
   HWND window = nullptr;
   HWND parent = nullptr;
@@ -39,7 +44,9 @@ struct Bar {
   bool destroyed = false;
   HMENU menu = nullptr;  // destroyed with the bar
   std::vector<Button> buttons;
-  std::vector<std::vector<COLORREF>> images;
+  // Images are 16 x 16 squares of the strips added, which the bar owns.
+  std::vector<HBITMAP> strips;
+  std::vector<Image> images;
   std::vector<std::u16string> tips;
   std::vector<bool> hasTip;
   int added = 0;  // buttons added by TB_ADDBUTTONSW, for their tips
@@ -84,12 +91,14 @@ void Layout(Bar& bar) {
     if (b.close) b.rect = {client.right - 2 - kImageButton, kButtonTop, client.right - 2, kBarHeight - kButtonTop};
 }
 
-void DrawImage(HDC dc, const std::vector<COLORREF>& image, int left, int top) {
-  for (int y = 0; y < kImageSide; ++y)
-    for (int x = 0; x < kImageSide; ++x) {
-      COLORREF c = image[static_cast<size_t>(y) * kImageSide + x];
-      if (c != kImageGround) SetPixel(dc, left + x, top + y, c);
-    }
+// The image's ground lets the button show through.
+void DrawImage(HDC dc, const Image& image, int left, int top) {
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(memory, image.strip);
+  TransparentBlt(dc, left, top, kImageSide, kImageSide, memory, image.left, 0, kImageSide, kImageSide,
+                 kImageGround);
+  SelectObject(memory, old);
+  DeleteDC(memory);
 }
 
 void DrawClose(HDC dc, const RECT& r, COLORREF ink) {
@@ -275,20 +284,12 @@ int AddBitmap(Bar& bar, int count, const TBADDBITMAP* add) {
   GetObjectW(strip, sizeof info, &info);
   count = std::min(count, static_cast<int>(info.bmWidth / kImageSide));
   int first = static_cast<int>(bar.images.size());
-  if (info.bmHeight >= kImageSide && count > 0) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, strip);
-    for (int i = 0; i < count; ++i) {
-      std::vector<COLORREF> image(kImageSide * kImageSide);
-      for (int y = 0; y < kImageSide; ++y)
-        for (int x = 0; x < kImageSide; ++x) image[y * kImageSide + x] = GetPixel(dc, i * kImageSide + x, y);
-      bar.images.push_back(std::move(image));
-    }
-    SelectObject(dc, old);
-    DeleteDC(dc);
+  if (info.bmHeight < kImageSide || count <= 0) {
+    DeleteObject(strip);
+    return -1;
   }
-  DeleteObject(strip);
-  if (count <= 0) return -1;
+  bar.strips.push_back(strip);
+  for (int i = 0; i < count; ++i) bar.images.push_back({strip, i * kImageSide});
   Redraw(bar);
   return first;
 }
@@ -401,6 +402,9 @@ LRESULT BarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       HideTip(*bar);
       if (bar->menu != nullptr) DestroyMenu(bar->menu);
       bar->menu = nullptr;
+      for (HBITMAP strip : bar->strips) DeleteObject(strip);
+      bar->strips.clear();
+      bar->images.clear();
       Bars().erase(window);
       return 0;
     case TB_SETTOOLTIPS:

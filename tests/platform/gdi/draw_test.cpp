@@ -259,6 +259,20 @@ TEST(Draw, BlitRefusesOtherOperationsAndForeignContexts) {
   EXPECT_FALSE(StretchBlt(nullptr, 0, 0, 2, 2, b.dc(), 0, 0, 1, 1, SRCCOPY));
 }
 
+TEST(Draw, TransparentBlitLeavesTheDestinationWhereTheSourceIsTheKey) {
+  // Source row: red, key, blue, key; the destination is black, and the blit
+  // lands one pixel in, so its last pixel falls outside.
+  Canvas source(4, 1), dest(4, 2);
+  constexpr COLORREF kKey = RGB(192, 192, 192);
+  const COLORREF row[] = {kRed, kKey, kBlue, kKey};
+  for (int x = 0; x < 4; ++x) SetPixel(source.dc(), x, 0, row[x]);
+  RECT all{0, 0, 4, 2};
+  FillRect(dest.dc(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_TRUE(TransparentBlt(dest.dc(), 1, 1, 4, 1, source.dc(), 0, 0, 4, 1, kKey));
+  EXPECT_EQ(dest.Picture(kLegend), Picture({"####", "#r#b"}));
+  EXPECT_FALSE(TransparentBlt(dest.dc(), 0, 0, 1, 1, reinterpret_cast<HDC>(0x40), 0, 0, 1, 1, kKey));
+}
+
 class ScreenDrawing : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(ScreenResize(40, 30)); }
