@@ -27,8 +27,14 @@ int main(int argc, char** argv) {
                    0);
   // The very first start adds the font dialog, its faces listed, to that frame.
   reporter.AddCost("BM_Start_FirstTime/iterations:20/real_time", "BM_Start_Reader/iterations:20/real_time", 0);
-  // Its whole run with the registry on a real disk, settings read and saved.
-  reporter.AddCost("BM_Run_Reader/iterations:40/real_time", "BM_Run_Empty/iterations:40/real_time", 1.3);
+  // Its whole run with the registry on a real disk, settings read and saved,
+  // beside the empty start run in turns with it (medians), so that what else
+  // the machine does slows both alike: at most 1.3 times.
+  reporter.AddCostCounter("BM_Run_ReaderBesideEmpty/iterations:40/manual_time",
+                          "the empty start, run in turns with it (medians)", 1.3);
+  // The same two as separate benchmarks, one after the other: the peer's time
+  // moves with the machine's load from one to the next, so no target.
+  reporter.AddCost("BM_Run_Reader/iterations:40/real_time", "BM_Run_Empty/iterations:40/real_time", 0);
   // And with a changed setting to save at exit: one write of the whole file,
   // synced with its folder, whose cost is the disk's; no target.
   reporter.AddCost("BM_Run_ReaderSaving/iterations:40/real_time", "BM_Run_Empty/iterations:40/real_time", 0);

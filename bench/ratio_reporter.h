@@ -24,10 +24,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ratios_.push_back({std::move(ours), std::move(peer), target, false});
   }
 
+  // A cost the benchmark measured itself, as its counter "ratio" beside
+  // `peer` (which names what it was measured against), at most `target`.
+  void AddCostCounter(std::string ours, std::string peer, double target) {
+    counted_.push_back({std::move(ours), std::move(peer), target, false});
+  }
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.iterations > 0 && run.run_type == Run::RT_Iteration)
+      if (run.iterations > 0 && run.run_type == Run::RT_Iteration) {
         seconds_[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        auto ratio = run.counters.find("ratio");
+        if (ratio != run.counters.end()) counters_[run.benchmark_name()] = ratio->second.value;
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -48,6 +57,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
       }
       std::printf("\n");
     }
+    for (const Ratio& r : counted_) {
+      auto a = counters_.find(r.ours);
+      if (a == counters_.end()) continue;
+      std::printf("%-24s %6.2fx the time of %s", r.ours.c_str(), a->second, r.peer.c_str());
+      if (r.target > 0)
+        std::printf(" (target at most %.2fx: %s)", r.target, a->second <= r.target ? "met" : "MISSED");
+      std::printf("\n");
+    }
   }
 
  private:
@@ -56,6 +73,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double target;
     bool speedup;
   };
-  std::vector<Ratio> ratios_;
-  std::map<std::string, double> seconds_;
+  std::vector<Ratio> ratios_, counted_;
+  std::map<std::string, double> seconds_, counters_;
 };

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -159,6 +161,49 @@ void BM_Start_ReaderWithSharedBook(benchmark::State& state) {
   }
   TimeStart(state, LUMORA_PROGRAM, WithArguments({"--book", book}));
 }
+// Seconds of one run of the program to its end; negative when it did not end
+// with 0.
+double TimedRun(const Surroundings& s, const char* program, const Timing& t) {
+  auto start = std::chrono::steady_clock::now();
+  if (!s.Run(program, t.more)) return -1;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Start to exit of the reader and of the empty start taken in turns, so that
+// both see the same moments of a busy machine: the time is the reader's, and
+// "ratio" its median over the empty start's.
+void BM_Run_ReaderBesideEmpty(benchmark::State& state) {
+  const Timing reader = StartToExit(false, false), empty = StartToExit(true, false);
+  Surroundings r(reader.under, reader.face, false), e(empty.under, empty.face, false);
+  if (!r.Ready() || !e.Ready() || !r.Run(LUMORA_PROGRAM) || !e.Run(EMPTY_START_PROGRAM)) {
+    state.SkipWithError("the programs did not start and end with 0");
+    return;
+  }
+  std::vector<double> readerTimes, emptyTimes;
+  for (auto _ : state) {
+    // Each goes first in every other iteration.
+    bool readerFirst = readerTimes.size() % 2 == 0;
+    double first = readerFirst ? TimedRun(r, LUMORA_PROGRAM, reader) : TimedRun(e, EMPTY_START_PROGRAM, empty);
+    double second = readerFirst ? TimedRun(e, EMPTY_START_PROGRAM, empty) : TimedRun(r, LUMORA_PROGRAM, reader);
+    if (first < 0 || second < 0) {
+      state.SkipWithError("a program did not end with 0");
+      break;
+    }
+    readerTimes.push_back(readerFirst ? first : second);
+    emptyTimes.push_back(readerFirst ? second : first);
+    state.SetIterationTime(readerTimes.back());
+  }
+  if (emptyTimes.empty() || Median(emptyTimes) <= 0) return;
+  state.counters["empty_ms"] = Median(emptyTimes) * 1e3;
+  state.counters["reader_ms"] = Median(readerTimes) * 1e3;
+  state.counters["ratio"] = Median(readerTimes) / Median(emptyTimes);
+}
+
 // Start to exit: the reader loads its settings, paints, winds up and saves.
 void BM_Run_Reader(benchmark::State& state) { TimeStart(state, LUMORA_PROGRAM, StartToExit(false, false)); }
 void BM_Run_Empty(benchmark::State& state) { TimeStart(state, EMPTY_START_PROGRAM, StartToExit(true, false)); }
@@ -173,4 +218,5 @@ BENCHMARK(BM_Start_FirstTime)->Iterations(20)->UseRealTime()->Unit(benchmark::kM
 BENCHMARK(BM_Start_ReaderWithSharedBook)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Run_Reader)->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Run_Empty)->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Run_ReaderBesideEmpty)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Run_ReaderSaving)->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
