@@ -8,6 +8,17 @@
 #include <cstdint>
 #include <cstring>
 
+namespace {
+
+// Empty for a regular file; otherwise what it is.
+std::string NotRegular(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return "it is a folder";
+  if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+  return "";
+}
+
+}  // namespace
+
 bool ReadRegularFile(const std::string& path, size_t most, std::string* contents, std::string* why,
                      bool* opened) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -17,11 +28,9 @@ bool ReadRegularFile(const std::string& path, size_t most, std::string* contents
     return false;
   }
   struct stat st {};
-  why->clear();
-  if (fstat(fd, &st) != 0) *why = std::strerror(errno);
-  else if (S_ISDIR(st.st_mode)) *why = "it is a folder";
-  else if (!S_ISREG(st.st_mode)) *why = "it is not a regular file";
-  else if (static_cast<uint64_t>(st.st_size) > most) *why = "it is larger than " + std::to_string(most >> 20) + " MB";
+  *why = fstat(fd, &st) != 0 ? std::strerror(errno) : NotRegular(st);
+  if (why->empty() && static_cast<uint64_t>(st.st_size) > most)
+    *why = "it is larger than " + std::to_string(most >> 20) + " MB";
   contents->clear();
   char chunk[65536];
   while (why->empty()) {
@@ -34,5 +43,31 @@ bool ReadRegularFile(const std::string& path, size_t most, std::string* contents
     else contents->append(chunk, static_cast<size_t>(n));
   }
   close(fd);
+  return why->empty();
+}
+
+bool WriteRegularFile(const std::string& path, const void* contents, size_t size, std::string* why) {
+  // Looked at before it is opened: opening a pipe waits for its reader, or
+  // fails, and opening a device may do anything.
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && !(*why = NotRegular(st)).empty()) return false;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  // It may have been swapped between the look and the open.
+  *why = fstat(fd, &st) != 0 ? std::strerror(errno) : NotRegular(st);
+  if (why->empty() && ftruncate(fd, 0) != 0) *why = std::strerror(errno);
+  const char* at = static_cast<const char*>(contents);
+  while (why->empty() && size > 0) {
+    ssize_t n = write(fd, at, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) *why = std::strerror(errno);
+    if (n <= 0) break;
+    at += n;
+    size -= static_cast<size_t>(n);
+  }
+  if (close(fd) != 0 && why->empty()) *why = std::strerror(errno);
   return why->empty();
 }

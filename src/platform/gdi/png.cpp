@@ -6,6 +6,7 @@
 
 #include "platform/gdi/gdi_internal.h"
 #include "platform/gdi/screen.h"
+#include "platform/regular_file.h"
 #include "platform/testing.h"
 
 namespace {
@@ -33,8 +34,21 @@ bool Write(const gdi::Target& t, const std::string& path, std::string* error) {
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
+  // Made in memory and written only to a regular file: a pipe named as the
+  // picture would hold the run for ever.
+  png_alloc_size_t size = 0;
+  std::vector<uint8_t> png;
+  if (png_image_write_get_memory_size(image, size, 0, rgb.data(), 0, nullptr)) {
+    png.resize(size);
+    if (!png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr)) png.clear();
+  }
+  if (png.empty()) {
     *error = path + ": " + image.message;
+    return false;
+  }
+  std::string why;
+  if (!WriteRegularFile(path, png.data(), size, &why)) {
+    *error = path + ": " + why;
     return false;
   }
   return true;

@@ -2,10 +2,12 @@
 // contexts and the screen.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "canvas.h"
 #include "case_name.h"
@@ -261,6 +263,23 @@ TEST(Png, FailuresSayWhy) {
   std::string error;
   EXPECT_FALSE(SavePng(canvas.bitmap(), "/nonexistent-folder/x.png", &error));
   EXPECT_NE(error.find("/nonexistent-folder/x.png"), std::string::npos) << error;
+  // A pipe with no reader once held the run for ever; a folder is no picture.
+  std::string fifo = TempPath("picture.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(SavePng(canvas.bitmap(), fifo, &error));
+  EXPECT_EQ(error, fifo + ": it is not a regular file");
+  std::remove(fifo.c_str());
+  EXPECT_FALSE(SavePng(canvas.bitmap(), "/tmp", &error));
+  EXPECT_EQ(error, "/tmp: it is a folder");
+  // An existing, longer file is replaced whole.
+  std::string path = TempPath("picture.png");
+  { std::ofstream(path) << std::string(100000, 'x'); }
+  ASSERT_TRUE(SavePng(canvas.bitmap(), path, &error)) << error;
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  EXPECT_TRUE(ReadPng(path, &width, &height, &pixels));
+  EXPECT_LT(std::filesystem::file_size(path), 1000u);
+  std::remove(path.c_str());
   EXPECT_FALSE(SavePng(reinterpret_cast<HBITMAP>(0x50), TempPath("never.png"), &error));
   EXPECT_EQ(error, "not a bitmap");
   EXPECT_FALSE(SavePng(reinterpret_cast<HDC>(0x50), TempPath("never.png"), &error));
