@@ -121,7 +121,11 @@ const ErrorRow kErrors[] = {
     {"invalid_utf8_once_per_line", kMain + "ט\xFFט\xFE\n" + kCommentary, {{4, 2, "invalid UTF-8 (byte 0xFF)"}}},
     {"overlong_utf8", kMain + "ט\xC0\xAF\n" + kCommentary, {{4, 2, "invalid UTF-8 (byte 0xC0)"}}},
     {"control_character", kMain + "ט\x01\n" + kCommentary, {{4, 2, "U+0001"}}},
-    {"other_script", kMain + "טט€\n" + kCommentary, {{4, 3, "U+20AC"}}},
+    {"other_script", kMain + "טט€\n" + kCommentary, {{4, 3, "U+20AC '€' is not allowed"}}},
+    // Shown on a terminal, these would steer it or turn the message around.
+    {"c1_control_named_only", kMain + "ט\u009B\n" + kCommentary, {{4, 2, "character U+009B is not allowed"}}},
+    {"direction_override_named_only", kMain + "ט\u202E\n" + kCommentary,
+     {{4, 2, "character U+202E is not allowed"}}},
     {"error_in_side_label", "# ג\n## אb\n### main\nט\n" + kCommentary, {{2, 5, "'b'"}}},
     {"error_in_title", kMain + "! אq\nט\n" + kCommentary, {{4, 4, "'q'"}}},
     {"error_in_continuation_line", kMain + "ט\n  אy\n" + kCommentary, {{5, 4, "'y'"}}},

@@ -114,10 +114,18 @@ CharMapping MapSourceChar(char32_t c) {
   }
   if (c >= 0x20 && c < 0x7F) return Stored(static_cast<uint8_t>(c));
   if (c < 0x20 || c == 0x7F) return Refused("control character " + CodePointName(c) + " is not allowed");
+  // C1 controls steer a terminal and directional formatting reorders the
+  // rest of the message: those are named only.
+  bool steers = c < 0xA0 || c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+                (c >= 0x2066 && c <= 0x2069);
   std::string shown;
-  AppendUtf8(c, &shown);
-  return Refused("character " + CodePointName(c) + " '" + shown +
-                 "' is not allowed: only Hebrew letters, space and printable ASCII");
+  if (!steers) {
+    shown = " '";
+    AppendUtf8(c, &shown);
+    shown += "'";
+  }
+  return Refused("character " + CodePointName(c) + shown +
+                 " is not allowed: only Hebrew letters, space and printable ASCII");
 }
 
 std::string DisplayOrder(std::string_view text) {
