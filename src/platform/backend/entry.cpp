@@ -6,6 +6,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/desktop.h"
 #include "platform/backend/headless.h"
+#include "platform/backend/scenario.h"
 #include "platform/entry.h"
 #include "platform/instance/instance.h"
 #include "platform/options.h"
@@ -19,6 +20,15 @@
 namespace {
 
 ProgramOptions g_program;
+
+const char* const kWithValue[] = {"--backend",  "--screen",    "--scale",    "--os-version",
+                                  "--registry", "--resources", "--scenario", "--screenshot"};
+
+bool TakesValue(const std::string& a) {
+  bool known = a == "--book" && g_program.compileBook != nullptr;
+  for (const char* o : kWithValue) known = known || a == o;
+  return known;
+}
 
 void PrintHelp(const char* program) {
   std::string names;
@@ -73,9 +83,17 @@ bool ParseVersion(const std::string& s, int* major, int* minor) {
   return true;
 }
 
+// The reason names what was given, which may hold bytes that steer a terminal.
 int Usage(const char* program, const std::string& why) {
-  std::fprintf(stderr, "%s: %s (try --help)\n", program, why.c_str());
+  std::fprintf(stderr, "%s: %s (try --help)\n", program, ScenarioShown(why, 4096).c_str());
   return 2;
+}
+
+// 0 once what was printed reached standard output; else says so, 1.
+int Printed(const char* program) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "%s: cannot write to standard output\n", program);
+  return 1;
 }
 
 }  // namespace
@@ -96,20 +114,31 @@ int PlatformMain(int argc, char** argv, WinMainProc winMain) {
     }
     if (a == "--help" || a == "-h") {
       PrintHelp(program);
-      return 0;
+      return Printed(program);
     }
     if (a == "--version" && g_program.version != nullptr) {
       std::printf("%s %s\n", program, g_program.version);
-      return 0;
+      return Printed(program);
     }
-    if (a.rfind("--", 0) != 0) break;
-    static const char* const kWithValue[] = {"--backend",   "--screen",   "--scale",     "--os-version",
-                                             "--registry",  "--resources", "--scenario", "--screenshot"};
-    bool known = a == "--book" && g_program.compileBook != nullptr;
-    for (const char* o : kWithValue) known = known || a == o;
-    if (!known) return Usage(program, "unknown option " + a);
+    if (a.rfind("--", 0) != 0) {
+      // The program's arguments start here and go to it whole. One of ours
+      // among them was most likely meant for us: say where it went.
+      for (int k = i + 1; k < argc; ++k) {
+        if (!TakesValue(argv[k])) continue;
+        std::fprintf(stderr, "%s: %s after the program argument %s goes to the program, not to the platform (put "
+                     "platform options first)\n", program, ScenarioShown(argv[k], 200).c_str(),
+                     ScenarioShown(a, 200).c_str());
+        break;
+      }
+      break;
+    }
+    if (!TakesValue(a)) return Usage(program, "unknown option " + a);
     if (i + 1 >= argc) return Usage(program, a + " needs a value");
     std::string value = argv[++i];
+    // An empty value, as from a shell variable that was not set, would
+    // quietly run without what was asked for. (An empty --registry is the
+    // usual file.)
+    if (value.empty() && a != "--registry") return Usage(program, a + " needs a value");
     if (a == "--backend") {
       backend = value;
     } else if (a == "--screen") {

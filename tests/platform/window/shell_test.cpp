@@ -1,6 +1,10 @@
 // The shell's calls and the system's: the taskbar and full screen, dialog
 // set-up, the input panel, the version and the entry's options, metrics,
 // strings, icons and the resource formats.
+#include <fcntl.h>
+#include <stdio_ext.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -183,15 +187,25 @@ TEST_F(WindowTest, PlatformMainTakesItsOptions) {
     std::u16string commandLine;
     DWORD major, minor;
     int screenWidth;
+    const char* said = "";  // part of what stderr must hold
   };
   const Row rows[] = {
       {{}, 3, true, u"", 5, 1, 240},
       {{"--os-version", "4.21", "--", "/today", "b"}, 3, true, u"/today b", 4, 21, 240},
       {{"--os-version", "3.0", "--screen", "320x240"}, 3, true, u"", 3, 0, 320},
-      {{"program", "--os-version"}, 3, true, u"program --os-version", 5, 1, 240},
+      {{"program", "--os-version"}, 3, true, u"program --os-version", 5, 1, 240,
+       "--os-version after the program argument program goes to the program"},
+      {{"/today", "--registry", "/tmp/x.reg"}, 3, true, u"/today --registry /tmp/x.reg", 5, 1, 240,
+       "--registry after the program argument /today goes to the program"},
       {{"--backend", "headless", "--registry", ""}, 3, true, u"", 5, 1, 240},
       {{"--help"}, 0, false, u"", 0, 0, 0},
       {{"--bogus"}, 2, false, u"", 0, 0, 0},
+      {{"--bogus\x1b]0;title\a"}, 2, false, u"", 0, 0, 0, "unknown option --bogus\\x1B]0;title\\x07 "},
+      // An empty value, as from an unset shell variable, is no request to
+      // run without it.
+      {{"--scenario", ""}, 2, false, u"", 0, 0, 0, "--scenario needs a value"},
+      {{"--screenshot", ""}, 2, false, u"", 0, 0, 0, "--screenshot needs a value"},
+      {{"--backend", "headless", "--backend", ""}, 2, false, u"", 0, 0, 0, "--backend needs a value"},
       {{"--os-version"}, 2, false, u"", 0, 0, 0},
       {{"--os-version", "four"}, 2, false, u"", 0, 0, 0},
       {{"--screen", "320"}, 2, false, u"", 0, 0, 0},
@@ -218,6 +232,7 @@ TEST_F(WindowTest, PlatformMainTakesItsOptions) {
     if (r.code == 2) {
       EXPECT_FALSE(err.empty());
     }
+    EXPECT_NE(err.find(r.said), std::string::npos) << err;
     if (r.args.size() == 1 && std::string(r.args[0]) == "--help") {
       EXPECT_NE(out.find("--scenario FILE"), std::string::npos);
     }
@@ -229,6 +244,28 @@ TEST_F(WindowTest, PlatformMainTakesItsOptions) {
   }
   PlatformSetOsVersion(5, 1);
   PlatformUseRegistryFile("");
+}
+
+TEST_F(WindowTest, HelpThatCannotBePrintedIsNoSuccess) {
+  int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full < 0) GTEST_SKIP() << "no /dev/full";
+  for (const char* option : {"--help", "-h"}) {
+    std::fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    ASSERT_GE(saved, 0);
+    dup2(full, STDOUT_FILENO);
+    std::vector<char*> argv{const_cast<char*>("lumora"), const_cast<char*>(option)};
+    testing::internal::CaptureStderr();
+    int code = PlatformMain(static_cast<int>(argv.size()), argv.data(), RecordingWinMain);
+    std::string err = testing::internal::GetCapturedStderr();
+    __fpurge(stdout);  // what did not fit stays out of the test's output
+    std::clearerr(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    EXPECT_EQ(code, 1) << option;
+    EXPECT_EQ(err, "lumora: cannot write to standard output\n");
+  }
+  close(full);
 }
 
 LRESULT QuitOnDestroy(HWND h, UINT m, WPARAM w, LPARAM l) {
