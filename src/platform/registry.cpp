@@ -51,6 +51,10 @@ struct Value {
 // stack, and every key writes its whole path).
 constexpr size_t kMaxDepth = 512;    // keys below HKEY_CURRENT_USER
 constexpr size_t kMaxKeyName = 255;  // characters of one key's name
+// Keys in the file, far beyond any settings: each costs a few hundred bytes
+// in memory for as little as two bytes in the file (a backslash and a letter),
+// so that a 16 MiB file of deep paths once took 3.4 GB.
+constexpr size_t kMaxKeys = 100000;
 
 // Children and values keep the order they came in, which is the order they
 // are written in; the maps find them by folded name, so that a file of many
@@ -330,8 +334,8 @@ std::string Serialize(const Key& root) {
 }
 
 // The key at the path below `from` (depth levels below the root), made where
-// missing; null where the path goes past the bounds.
-Key* MakePath(Key* from, size_t depth, const std::vector<std::u16string>& parts, bool* created) {
+// missing (counted in *made); null where the path goes past the bounds.
+Key* MakePath(Key* from, size_t depth, const std::vector<std::u16string>& parts, size_t* made) {
   if (parts.size() > kMaxDepth - std::min(depth, kMaxDepth)) return nullptr;
   for (const std::u16string& part : parts)
     if (part.size() > kMaxKeyName) return nullptr;
@@ -343,7 +347,7 @@ Key* MakePath(Key* from, size_t depth, const std::vector<std::u16string>& parts,
       child = key->children.back().get();
       child->name = part;
       key->childByName[Folded(part)] = child;
-      if (created) *created = true;
+      ++*made;
     }
     key = child;
   }
@@ -410,8 +414,17 @@ bool ParseValue(const std::string& line, Value* v) {
   return false;
 }
 
-bool Parse(const std::string& text, Key* root, int* badLine) {
+size_t CountKeys(const Key& key) {
+  size_t n = key.children.size();
+  for (const auto& child : key.children) n += CountKeys(*child);
+  return n;
+}
+
+// False at the first line that cannot be made out, or that makes the file
+// hold more than kMaxKeys keys (then *tooManyKeys).
+bool Parse(const std::string& text, Key* root, int* badLine, bool* tooManyKeys = nullptr) {
   Key* current = nullptr;
+  size_t keys = 0;
   // A file saved by an editor elsewhere may begin with a byte order mark,
   // end its lines with CR LF, or have blanks around a line: none of them is
   // part of what a line says.
@@ -443,8 +456,12 @@ bool Parse(const std::string& text, Key* root, int* badLine) {
         if (next == std::string::npos) break;
         from = next + 1;
       }
-      current = MakePath(root, 0, parts, nullptr);
+      current = MakePath(root, 0, parts, &keys);
       if (current == nullptr) return false;
+      if (keys > kMaxKeys) {
+        if (tooManyKeys != nullptr) *tooManyKeys = true;
+        return false;
+      }
       continue;
     }
     if (line[0] != '"' || current == nullptr) return false;
@@ -610,7 +627,10 @@ void Load(Registry& r) {
   if (!read) return KeepInMemory(r, std::string("cannot be read (") + std::strerror(readError) + ")");
   Key parsed;
   int badLine = 0;
-  if (!Parse(text, &parsed, &badLine)) {
+  bool tooManyKeys = false;
+  if (!Parse(text, &parsed, &badLine, &tooManyKeys)) {
+    // Nothing wrong with what it says: it is left as it is.
+    if (tooManyKeys) return KeepInMemory(r, "holds more than " + std::to_string(kMaxKeys) + " keys");
     SetAside(r, badLine);
     return;
   }
@@ -643,6 +663,10 @@ Written WriteFile(Registry& r, std::string* why) {
   std::string text = Serialize(r.root);
   if (text.size() > kMaxRegistryBytes) {
     *why = "it would be larger than 16 MiB, which the next start does not read";
+    return Written::kFailed;
+  }
+  if (CountKeys(r.root) > kMaxKeys) {
+    *why = "it would hold more than " + std::to_string(kMaxKeys) + " keys, which the next start does not read";
     return Written::kFailed;
   }
   const std::string& target = r.target;
@@ -777,12 +801,12 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM acce
   *result = nullptr;
   Handle* h = Lookup(key);
   if (h == nullptr) return ERROR_INVALID_HANDLE;
-  bool created = false;
+  size_t made = 0;
   std::vector<std::u16string> parts = SplitPath(subKey);
-  Key* k = MakePath(h->key, h->depth, parts, &created);
+  Key* k = MakePath(h->key, h->depth, parts, &made);
   if (k == nullptr) return ERROR_INVALID_PARAMETER;  // deeper or longer than a key can be
-  if (created) Changed(TheRegistry());
-  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  if (made > 0) Changed(TheRegistry());
+  if (disposition) *disposition = made > 0 ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   *result = NewHandle(k, access, h->depth + parts.size());
   return ERROR_SUCCESS;
 }

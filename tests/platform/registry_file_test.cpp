@@ -364,19 +364,40 @@ TEST_F(RegistryFile, AFileThatCannotBeReadIsNeverReplaced) {
   EXPECT_EQ(Names(folder_), std::set<std::string>{"registry"});
 }
 
-// A file far larger than any settings (16 MiB and one byte, sparse) is not
-// read into memory, nor replaced: one message, the settings in memory.
+// A file far larger than any settings is not read into memory, nor
+// replaced: one message, the settings in memory. Large is 16 MiB and one
+// byte (sparse), or more keys than any settings hold: deep paths cost a few
+// hundred bytes of memory a key for two bytes of the file.
 TEST_F(RegistryFile, AFileTooLargeForSettingsIsNeverReplaced) {
+  std::string deep;
+  for (int line = 0; line < 200; ++line) {
+    deep += "[Deep" + std::to_string(line);
+    for (int level = 1; level < 512; ++level) deep += "\\a";
+    deep += "]\n";
+  }
+  struct Row {
+    const char* name;
+    std::string after;     // the file's text after the settings
+    uint64_t size;         // the file made this large; 0: as written
+    const char* reason;
+  } rows[] = {
+      {"16 MiB and a byte", "", (uint64_t{16} << 20) + 1, "is larger than 16 MiB"},
+      {"102,400 keys in 500 KB", deep, 0, "holds more than 100000 keys"},
+  };
   fs::path file = folder_ / "registry";
-  WriteFile(file, FileWithNumber(42));
-  fs::resize_file(file, (uint64_t{16} << 20) + 1);
-  ChildRun run = InChild(false, [&] { return SetWithTheFileRefused(file); });
-  EXPECT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(Count(run.err, "lumora: the registry " + file.string() + " is larger than 16 MiB"), 1) << run.err;
-  EXPECT_EQ(Count(run.err, "\n"), 1) << run.err;
-  EXPECT_EQ(fs::file_size(file), (uint64_t{16} << 20) + 1);
-  EXPECT_EQ(ReadFile(file).substr(0, FileWithNumber(42).size()), FileWithNumber(42));
-  EXPECT_EQ(Names(folder_), std::set<std::string>{"registry"});
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    WriteFile(file, FileWithNumber(42) + r.after);
+    if (r.size != 0) fs::resize_file(file, r.size);
+    uint64_t size = fs::file_size(file);
+    ChildRun run = InChild(false, [&] { return SetWithTheFileRefused(file); });
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Count(run.err, "lumora: the registry " + file.string() + " " + r.reason), 1) << run.err;
+    EXPECT_EQ(Count(run.err, "\n"), 1) << run.err;
+    EXPECT_EQ(fs::file_size(file), size);
+    EXPECT_EQ(ReadFile(file).substr(0, FileWithNumber(42).size()), FileWithNumber(42));
+    EXPECT_EQ(Names(folder_), std::set<std::string>{"registry"});
+  }
 }
 
 // A write that fails (a folder the user cannot write, a full disk, a file
@@ -391,11 +412,14 @@ TEST_F(RegistryFile, AFailedWriteKeepsTheOldFileAndSaysSoOnce) {
     std::function<void()> limit;                          // in the child
     const char* reason;
     size_t blob = 0;  // bytes of one more value, written as hex: three characters each
+    DWORD keys = 0;   // keys made beside the values
   } rows[] = {
       {"a folder that cannot be written", true, [](const fs::path& f) { chmod(f.c_str(), 0555); }, [] {},
        "cannot create a file beside it: Permission denied"},
       {"a file larger than a start reads", false, [](const fs::path&) {}, [] {},
        "it would be larger than 16 MiB, which the next start does not read", size_t{6} << 20},
+      {"more keys than a start reads", false, [](const fs::path&) {}, [] {},
+       "it would hold more than 100000 keys, which the next start does not read", 0, 100001},
       {"a full disk", false, [](const fs::path&) {},
        [] {
          signal(SIGXFSZ, SIG_IGN);
@@ -424,6 +448,15 @@ TEST_F(RegistryFile, AFailedWriteKeepsTheOldFileAndSaysSoOnce) {
       for (DWORD n = 0; n < 20; ++n) SetNumber((u"Long value name number " + std::u16string(1, u'a' + n)).c_str(), n);
       std::string blob(r.blob, 'x');
       if (r.blob != 0 && !SetValue(u"Blob", REG_BINARY, blob.data(), blob.size())) return 5;
+      for (DWORD n = 0; n < r.keys; ++n) {
+        HKEY made = nullptr;
+        std::string number = std::to_string(n);
+        std::u16string name = u"Many\\" + std::u16string(number.begin(), number.end());
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made,
+                            nullptr) != ERROR_SUCCESS)
+          return 6;
+        RegCloseKey(made);
+      }
       FlushRegistryAtIdle();
       if (FlushRegistry()) return 2;
       FlushRegistryAtIdle();
