@@ -35,7 +35,7 @@ std::string Describe(const std::vector<Diagnostic>& diagnostics) {
 
 void ExpectDiagnostics(const std::string& text, const std::vector<Expected>& expected) {
   book::BookSource source;
-  std::vector<Diagnostic> diagnostics;
+  std::vector<book::Diagnostic> diagnostics;
   bool ok = book::ParseBookSource(text, &source, &diagnostics);
   EXPECT_EQ(ok, expected.empty());
   ASSERT_EQ(diagnostics.size(), expected.size()) << Describe(diagnostics);
@@ -186,7 +186,7 @@ TEST_P(bookSourceRecords, AreReadAsWritten) {
   const RecordRow& row = GetParam();
   std::string text = WithFillerSides("# ג\n## א\n### main\n" + row.main + "### commentary\n" + row.commentary);
   book::BookSource source;
-  std::vector<Diagnostic> diagnostics;
+  std::vector<book::Diagnostic> diagnostics;
   ASSERT_TRUE(book::ParseBookSource(text, &source, &diagnostics)) << Describe(diagnostics);
   auto check = [](const book::SourceArticle& article, const std::vector<Record>& expected) {
     ASSERT_EQ(article.records.size(), expected.size());
@@ -256,6 +256,32 @@ TEST_P(bookSourceLimits, HoldUpToTheirEdge) { ExpectDiagnostics(GetParam().text,
 
 INSTANTIATE_TEST_SUITE_P(Table, bookSourceLimits, ::testing::ValuesIn(LimitRows()), ByCaseName());
 
+// Sides past 110 and groups past what the index can hold are still checked,
+// but only as many are kept as it takes to say so: a source of millions of
+// them once took gigabytes.
+TEST(bookSource, ExtraSidesAndGroupsAreCheckedNotKept) {
+  std::string text = BookWith(std::vector<std::string>(300, "ד"), "ט");
+  text += "## ה\n### main\nט\n";  // side 301 has no commentary
+  book::BookSource book;
+  std::vector<book::Diagnostic> diagnostics;
+  EXPECT_FALSE(book::ParseBookSource(text, &book, &diagnostics));
+  EXPECT_EQ(book.sides.size(), 110u);
+  ASSERT_EQ(diagnostics.size(), 2u);
+  EXPECT_EQ(diagnostics[0].line, 552);
+  EXPECT_NE(diagnostics[0].message.find("more than 110 sides"), std::string::npos);
+  EXPECT_EQ(diagnostics[1].line, 1502);
+  EXPECT_EQ(diagnostics[1].message, "this side has no '### commentary' article");
+
+  std::string groups;
+  for (int g = 0; g < 20000; ++g) groups += "# ג\n";
+  book = book::BookSource{};
+  diagnostics.clear();
+  EXPECT_FALSE(book::ParseBookSource(groups + BookWith(std::vector<std::string>(110, "ד"), "ט"), &book, &diagnostics));
+  EXPECT_LE(book.groups.size(), 65535u / 5 + 1);
+  ASSERT_EQ(diagnostics.size(), 1u);
+  EXPECT_NE(diagnostics[0].message.find("index stream is"), std::string::npos) << diagnostics[0].message;
+}
+
 TEST(bookSource, CrlfFileIsOneErrorNotOnePerLine) {
   std::string text = WithFillerSides("");
   std::string crlf;
@@ -273,7 +299,7 @@ TEST(bookSource, StopsAfterTheFirstFewDozenErrors) {
     std::string head = kMain;
     for (int i = 0; i < bad; ++i) head += "x\n";
     book::BookSource source;
-    std::vector<Diagnostic> diagnostics;
+    std::vector<book::Diagnostic> diagnostics;
     EXPECT_FALSE(book::ParseBookSource(WithFillerSides(head), &source, &diagnostics));
     ASSERT_EQ(diagnostics.size(), book::kMaxDiagnostics + 1);
     EXPECT_EQ(diagnostics.front().line, 4);
@@ -288,7 +314,7 @@ TEST(bookSource, DiagnosticFormat) {
 
 TEST(bookSource, SmallFixtureReadsAsWritten) {
   book::BookSource source;
-  std::vector<Diagnostic> diagnostics;
+  std::vector<book::Diagnostic> diagnostics;
   ASSERT_TRUE(book::ParseBookSource(booktest::ReadFile(booktest::DataPath("small.book")), &source, &diagnostics))
       << Describe(diagnostics);
   ASSERT_EQ(source.groups.size(), 3u);

@@ -91,6 +91,11 @@ class Parser {
   SourceArticle* article_ = nullptr;
   bool commentary_ = false;
   SourceArticle orphan_;  // takes the lines of a misplaced article, so they are still checked
+  // Sides past the book's count, and groups past what the index can hold,
+  // are read and checked but not kept: a source of millions of them once
+  // took gigabytes to say that the book has too many.
+  SourceSide extraSide_;
+  SourceSide& CurrentSide() { return tooManySides_ ? extraSide_ : book_->sides.back(); }
   bool paragraphOpen_ = false;
 };
 
@@ -225,7 +230,8 @@ void Parser::HandleStructure(std::string_view line, int number) {
     SourceGroup group;
     group.line = number;
     ReadLabel(line, hashes, number, "group label", &group.label);
-    book_->groups.push_back(std::move(group));
+    // One entry more than fit is enough for the index to be too large.
+    if (book_->groups.size() <= kMaxIndexStream / kEntryOverhead) book_->groups.push_back(std::move(group));
   } else if (hashes == 2) {
     CloseSide();
     SourceSide side;
@@ -238,7 +244,8 @@ void Parser::HandleStructure(std::string_view line, int number) {
       Error(number, 1, "more than " + std::to_string(kSideCount) + " sides: a book has exactly " +
                            std::to_string(kSideCount));
     }
-    book_->sides.push_back(std::move(side));
+    if (tooManySides_) extraSide_ = std::move(side);
+    else book_->sides.push_back(std::move(side));
     sideOpen_ = true;
   } else if (hashes == 3) {
     StartArticle(line.substr(3), number);
@@ -261,7 +268,7 @@ void Parser::StartArticle(std::string_view rest, int number) {
     Error(number, 1, "an article outside a side: a side starts with '## label'");
     return;
   }
-  SourceSide& side = book_->sides.back();
+  SourceSide& side = CurrentSide();
   if (isMain && side.main.line != 0) {
     Error(number, 1, "this side already has its main article (line " + std::to_string(side.main.line) + ")");
   } else if (!isMain && side.commentary.line != 0) {
@@ -454,7 +461,7 @@ void Parser::CloseArticle() {
 void Parser::CloseSide() {
   if (!sideOpen_) return;
   sideOpen_ = false;
-  const SourceSide& side = book_->sides.back();
+  const SourceSide& side = CurrentSide();
   if (side.main.line == 0) Error(side.line, 1, "this side has no '### main' article");
   if (side.commentary.line == 0) Error(side.line, 1, "this side has no '### commentary' article");
 }
