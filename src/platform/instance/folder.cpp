@@ -56,16 +56,28 @@ std::string InstanceFolder(std::string* why) {
 
 namespace instance {
 
-int TakeStartLock(const std::string& folder, int waitMs) {
+int TakeStartLock(const std::string& folder, int waitMs, std::string* why) {
   std::string path = folder + "/start.lock";
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    // A folder or a link in its place, say: nobody else holds it.
+    *why = "cannot open " + path + " (" + std::strerror(errno) + "); starting without taking turns";
+    return -1;
+  }
   // Polled rather than blocking, so that a start-up that hangs holds the
   // others up only so long; the wait grows from 1 ms to 10 ms.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   for (int pause = 1;; pause = std::min(pause * 2, 10)) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
-    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) break;
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      *why = "cannot lock " + path + " (" + std::strerror(errno) + "); starting without taking turns";
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      *why = "another start-up in " + folder + " has not finished in " + std::to_string(waitMs / 1000) +
+             " s; not waiting for it";
+      break;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(pause));
   }
   close(fd);

@@ -51,8 +51,9 @@ Layer* TheLayer();
 // Start-ups in one folder take turns: each holds this lock from before it
 // listens until its loop first runs (Settle), so that looking for a running
 // copy and making the window that others will find are one step. The lock's
-// descriptor, or -1 when it could not be had within waitMs.
-int TakeStartLock(const std::string& folder, int waitMs);
+// descriptor, or -1 with the reason in *why when it could not be had within
+// waitMs.
+int TakeStartLock(const std::string& folder, int waitMs, std::string* why);
 void ReleaseStartLock(int* fd);
 // This process is past its start-up: the next one may go on.
 void Settle();

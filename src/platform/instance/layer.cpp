@@ -261,10 +261,9 @@ bool StartInstanceLayer(std::string* why) {
 
 bool StartInstanceLayerIn(const std::string& folder, std::string* why) {
   if (Current() != nullptr || folder.empty()) return false;
-  int startLock = TakeStartLock(folder, kStartWaitMs);
-  if (startLock < 0 && why != nullptr)
-    *why = "another start-up in " + folder + " has not finished in " + std::to_string(kStartWaitMs / 1000) +
-           " s; not waiting for it";
+  std::string lockFailure;
+  int startLock = TakeStartLock(folder, kStartWaitMs, &lockFailure);
+  if (startLock < 0 && why != nullptr) *why = lockFailure;
   auto* l = new Layer;
   l->folder = folder;
   l->socketPath = SocketPath(folder, getpid());

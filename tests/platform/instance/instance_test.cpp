@@ -575,6 +575,16 @@ TEST_F(InstanceTest, ACopyThatCannotLookForOthersSaysSo) {
   ASSERT_EQ(chmod(folder_.c_str(), 0700), 0);
   EXPECT_EQ(Run({"launch"}, true), (Lines{"alone", "exit 0"}));
 
+  // A folder where the start lock goes: no other start-up holds it, so that
+  // is said at once (not after the wait for one), and the copy still looks.
+  std::string lock = folder_ + "/start.lock";
+  unlink(lock.c_str());  // the earlier starts' file
+  ASSERT_EQ(mkdir(lock.c_str(), 0700), 0);
+  EXPECT_EQ(Run({"launch"}, true),
+            (Lines{"instance_helper: cannot open " + lock + " (Is a directory); starting without taking turns", "alone",
+                   "exit 0"}));
+  ASSERT_EQ(rmdir(lock.c_str()), 0);
+
   // A folder deeper than a socket's address can name.
   std::string deep = folder_ + "/" + std::string(120, 'd');
   ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
