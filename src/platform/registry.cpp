@@ -602,6 +602,8 @@ void Load(Registry& r) {
   }
   r.target = FollowLinks(r.path);
   if (r.target.empty()) return KeepInMemory(r, "is a chain of symbolic links that does not end");
+  // Only a folder's name ends so; the save would make the folder first.
+  if (r.target.back() == '/') return KeepInMemory(r, "is not a regular file");
   if (!r.flushAtExit) {
     r.flushAtExit = true;
     std::atexit(FlushAtExit);

@@ -299,6 +299,7 @@ TEST_F(RegistryFile, WhatIsNotARegularFileIsRefused) {
     const char* name;
     std::function<bool(const fs::path&)> make;
     std::function<bool(const fs::path&)> intact;
+    const char* after = "";  // after the path given
   } rows[] = {
       {"a FIFO", [](const fs::path& p) { return mkfifo(p.c_str(), 0600) == 0; },
        [](const fs::path& p) { return fs::is_fifo(p); }},
@@ -309,11 +310,13 @@ TEST_F(RegistryFile, WhatIsNotARegularFileIsRefused) {
       {"a link to a FIFO", [](const fs::path& p) {
          return mkfifo((p.string() + ".fifo").c_str(), 0600) == 0 && symlink((p.string() + ".fifo").c_str(), p.c_str()) == 0;
        }, [](const fs::path& p) { return fs::is_symlink(p) && fs::is_fifo(p); }},
+      {"a folder's name that is not there yet", [](const fs::path&) { return true; },
+       [](const fs::path& p) { return !fs::exists(p); }, "/"},
   };
   int n = 0;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    fs::path node = folder_ / ("node" + std::to_string(++n));
+    fs::path node = folder_ / ("node" + std::to_string(++n) + r.after);
     if (!r.make(node)) {
       std::printf("%s: cannot be made here (%s), not tried\n", r.name, std::strerror(errno));
       continue;
