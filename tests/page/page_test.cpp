@@ -63,6 +63,10 @@ TEST(Page, OptionsAndErrors) {
       {"an option without its value", "--width", 2, "--width needs a value", 0, 0},
       {"an article out of the book", "--article 221", 2, "bad value for --article: 221", 0, 0},
       {"a highlight without its end", "--highlight 40", 2, "bad value for --highlight", 0, 0},
+      // The views are given back on the way out too (a leak fails the
+      // sanitizers' build).
+      {"a page too large to make", "--side 1 --width 8192 --height 8192 --output '" + png + "'", 1,
+       "a page of 8192 x 16384 pixels cannot be made", 0, 0},
       {"a side, as high as its two articles", "--side 1 --output '" + png + "'", 0, "wrote", 240, -2},
       {"one article in a pane of its own size, highlighted, with its title box",
        "--article 7 --width 100 --height 50 --highlight 40,60 --title-box --output '" + png + "'", 0, "(100 x 50)",

@@ -147,33 +147,45 @@ int main(int argc, char** argv) {
   // Laid out first, to learn the heights; then painted on a page that holds them.
   HDC surface = CreateCompatibleDC(nullptr);
   std::vector<ArticleView*> views;
+  // Every way out gives the views (and their texts) and the surface back.
+  auto end = [&](int code) {
+    for (ArticleView* view : views) DestroyArticleView(view, true);
+    DeleteDC(surface);
+    return code;
+  };
   int total = 0;
   for (int n : numbers) {
     int error = 0;
     BYTE* text = FetchStored(n, &error);
     if (text == nullptr) {
       std::fprintf(stderr, "lumora-page: article %d cannot be fetched (error %d)\n", n, error);
-      return 1;
+      return end(1);
     }
     RECT box = {0, total, o.width, total + (o.height > 0 ? o.height : 1)};
     ArticleView* view = CreateArticleView(surface, &box, &FontSpec, 100);
-    int result = view ? LayoutArticle(view, text, true) : -1;
+    if (view == nullptr) {
+      LocalFree(text);
+      std::fprintf(stderr, "lumora-page: article %d cannot be laid out (no view)\n", n);
+      return end(1);
+    }
+    views.push_back(view);
+    int result = LayoutArticle(view, text, true);
+    if (view->text != text) LocalFree(text);  // refused before the view took it
     if (result != LAYOUT_DONE) {
       std::fprintf(stderr, "lumora-page: article %d cannot be laid out (%d)\n", n, result);
-      return 1;
+      return end(1);
     }
     if (o.height == 0) {
       view->height = ContentHeight(view);
       ComputeMaxTopLine(view);
     }
     total += view->height;
-    views.push_back(view);
   }
 
   HBITMAP page = CreateCompatibleBitmap(surface, o.width, total);
   if (page == nullptr) {
     std::fprintf(stderr, "lumora-page: a page of %d x %d pixels cannot be made\n", o.width, total);
-    return 1;
+    return end(1);
   }
   HGDIOBJ previous = SelectObject(surface, page);
   for (size_t k = 0; k < views.size(); ++k) {
@@ -193,14 +205,12 @@ int main(int argc, char** argv) {
   }
   std::string error;
   bool saved = SavePng(surface, o.output, &error);
-  for (ArticleView* view : views) DestroyArticleView(view, true);
   SelectObject(surface, previous);
   DeleteObject(page);
-  DeleteDC(surface);
   if (!saved) {
     std::fprintf(stderr, "lumora-page: %s\n", error.c_str());
-    return 1;
+    return end(1);
   }
   std::printf("lumora-page: wrote %s (%d x %d)\n", o.output.c_str(), o.width, total);
-  return 0;
+  return end(0);
 }

@@ -18,6 +18,12 @@ bool Write(const gdi::Target& t, const std::string& path, std::string* error) {
     return false;
   }
   size_t width = static_cast<size_t>(b.right - b.left), height = static_cast<size_t>(b.bottom - b.top);
+  // libpng writes no longer side, and says only "Invalid IHDR data".
+  if (width > PNG_USER_WIDTH_MAX || height > PNG_USER_HEIGHT_MAX) {
+    *error = path + ": a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+             " pixels has a side longer than a PNG may have (" + std::to_string(PNG_USER_WIDTH_MAX) + ")";
+    return false;
+  }
   std::vector<uint8_t> rgb(width * height * 3);
   uint8_t* out = rgb.data();
   for (int64_t y = b.top; y < b.bottom; ++y) {

@@ -271,6 +271,10 @@ TEST(Png, FailuresSayWhy) {
   std::remove(fifo.c_str());
   EXPECT_FALSE(SavePng(canvas.bitmap(), "/tmp", &error));
   EXPECT_EQ(error, "/tmp: it is a folder");
+  Canvas tall(1, 1000001);
+  EXPECT_FALSE(SavePng(tall.bitmap(), TempPath("never.png"), &error));
+  EXPECT_NE(error.find("a picture of 1 x 1000001 pixels has a side longer than a PNG may have"), std::string::npos)
+      << error;
   // An existing, longer file is replaced whole.
   std::string path = TempPath("picture.png");
   { std::ofstream(path) << std::string(100000, 'x'); }
