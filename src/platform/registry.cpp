@@ -37,6 +37,7 @@
 #include "platform/dialogs.h"
 #include "platform/options.h"
 #include "platform/registry_file.h"
+#include "platform/window/utf8.h"
 
 namespace {
 
@@ -501,7 +502,7 @@ bool MakeFolders(const std::string& folder) {
 // be said again at the end.
 void TellUnused(Registry& r, std::string what) {
   r.unused = std::move(what);
-  std::fprintf(stderr, "lumora: %s\n", r.unused.c_str());
+  std::fprintf(stderr, "lumora: %s\n", ShownOnTerminal(r.unused, 8192).c_str());
 }
 
 // The bad file is kept beside, under a name that no other file has.
@@ -746,7 +747,7 @@ bool Flush(Registry& r, bool idle) {
   if (!r.toldSaveFailure) {
     r.toldSaveFailure = true;
     std::fprintf(stderr, "lumora: the settings could not be saved to %s (%s); the file keeps what it held before\n",
-                 FileName(r).c_str(), why.c_str());
+                 ShownOnTerminal(FileName(r), 4096).c_str(), ShownOnTerminal(why, 4096).c_str());
   }
   return false;
 }

@@ -331,6 +331,17 @@ TEST_F(RegistryFile, WhatIsNotARegularFileIsRefused) {
   for (const std::string& name : names) EXPECT_EQ(name.find(".tmp."), std::string::npos) << name;
 }
 
+// A path given from outside may hold bytes that steer a terminal: the
+// messages show them escaped.
+TEST_F(RegistryFile, APathThatWouldSteerTheTerminalIsShownEscaped) {
+  fs::path node = folder_ / "a\x1b]0;title\x07";
+  ASSERT_EQ(mkfifo(node.c_str(), 0600), 0);
+  ChildRun run = InChild(false, [&] { return SetWithTheFileRefused(node); });
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(Count(run.err, "/a\\x1B]0;title\\x07 is not a regular file"), 1) << run.err;
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos);
+}
+
 // With neither HOME nor XDG_CONFIG_HOME, the settings have no place: that is
 // said, at the start and again at the end, and the run keeps them in memory.
 TEST_F(RegistryFile, NoHomeIsSaidAndTheSettingsAreKeptInMemory) {

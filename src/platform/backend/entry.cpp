@@ -85,7 +85,7 @@ bool ParseVersion(const std::string& s, int* major, int* minor) {
 
 // The reason names what was given, which may hold bytes that steer a terminal.
 int Usage(const char* program, const std::string& why) {
-  std::fprintf(stderr, "%s: %s (try --help)\n", program, ScenarioShown(why, 4096).c_str());
+  std::fprintf(stderr, "%s: %s (try --help)\n", program, ShownOnTerminal(why, 4096).c_str());
   return 2;
 }
 
@@ -126,8 +126,8 @@ int PlatformMain(int argc, char** argv, WinMainProc winMain) {
       for (int k = i + 1; k < argc; ++k) {
         if (!TakesValue(argv[k])) continue;
         std::fprintf(stderr, "%s: %s after the program argument %s goes to the program, not to the platform (put "
-                     "platform options first)\n", program, ScenarioShown(argv[k], 200).c_str(),
-                     ScenarioShown(a, 200).c_str());
+                     "platform options first)\n", program, ShownOnTerminal(argv[k], 200).c_str(),
+                     ShownOnTerminal(a, 200).c_str());
         break;
       }
       break;
@@ -203,9 +203,9 @@ int PlatformMain(int argc, char** argv, WinMainProc winMain) {
   std::string why;
   if (!StartInstanceLayer(&why))
     std::fprintf(stderr, "%s: %s; not looking for another running copy\n", program,
-                 why.empty() ? "cannot listen for other copies" : why.c_str());
+                 why.empty() ? "cannot listen for other copies" : ShownOnTerminal(why, 4096).c_str());
   else if (!why.empty())
-    std::fprintf(stderr, "%s: %s\n", program, why.c_str());
+    std::fprintf(stderr, "%s: %s\n", program, ShownOnTerminal(why, 4096).c_str());
 
   int code = winMain(GetModuleHandleW(nullptr), nullptr, commandLine.data(), SW_SHOW);
   // What the run left to save (the window's place, settings saved at the

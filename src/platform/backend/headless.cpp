@@ -74,7 +74,7 @@ Headless& TheHeadless() {
 
 void Fail(const ScenarioCommand& c, const std::string& why) {
   Headless& h = TheHeadless();
-  std::string message = ScenarioShown(h.run->scenario.file, 4096) + ":" + std::to_string(c.line) + ": " + why;
+  std::string message = ShownOnTerminal(h.run->scenario.file, 4096) + ":" + std::to_string(c.line) + ": " + why;
   std::fprintf(stderr, "%s\n", message.c_str());
   h.errors.push_back(message);
   h.run->failed = true;
@@ -127,13 +127,13 @@ void Execute(const ScenarioCommand& c) {
     case ScenarioCommand::kIdle: break;
     case ScenarioCommand::kScreenshot: {
       std::string error;
-      if (!TestSaveScreen(Resolve(run.scenario.folder, c.path), &error)) Fail(c, ScenarioShown(error, 4096));
+      if (!TestSaveScreen(Resolve(run.scenario.folder, c.path), &error)) Fail(c, ShownOnTerminal(error, 4096));
       break;
     }
     case ScenarioCommand::kExpectWindow:
       if (!WindowShown(c)) {
         std::string what = c.either ? Utf16ToUtf8(c.text) : Utf16ToUtf8(c.className) + "|" + Utf16ToUtf8(c.text);
-        Fail(c, "no window " + ScenarioShown(what) + " is shown");
+        Fail(c, "no window " + ShownOnTerminal(what) + " is shown");
       }
       break;
     case ScenarioCommand::kExpectMessageBox: {
@@ -141,7 +141,7 @@ void Execute(const ScenarioCommand& c) {
       run.boxesSeen = std::min(run.boxesSeen, boxes.size());
       size_t i = run.boxesSeen;
       while (i < boxes.size() && boxes[i].text != c.text) ++i;
-      if (i == boxes.size()) Fail(c, "no message box \"" + ScenarioShown(Utf16ToUtf8(c.text)) + "\" was shown");
+      if (i == boxes.size()) Fail(c, "no message box \"" + ShownOnTerminal(Utf16ToUtf8(c.text)) + "\" was shown");
       else run.boxesSeen = i + 1;
       break;
     }

@@ -48,24 +48,6 @@ bool Number(const std::string& s, int limit, int* out) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The length of the well-formed UTF-8 sequence at text[i] and its code
-// point, or 0.
-size_t SequenceAt(std::string_view text, size_t i, uint32_t* cp) {
-  auto b = [&](size_t k) { return static_cast<uint8_t>(text[i + k]); };
-  uint8_t lead = b(0);
-  size_t n = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-  if (n == 0 || i + n > text.size()) return 0;
-  uint32_t v = n == 1 ? lead : lead & (0x7F >> n);
-  for (size_t k = 1; k < n; ++k) {
-    if ((b(k) & 0xC0) != 0x80) return 0;
-    v = v << 6 | (b(k) & 0x3F);
-  }
-  static const uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (v < kLeast[n] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
-  *cp = v;
-  return n;
-}
-
 std::vector<std::string> Words(const std::string& s) {
   std::vector<std::string> words;
   std::string w;
@@ -149,7 +131,7 @@ bool ParseLine(const std::string& line, ScenarioCommand* c, std::string* why) {
       return false;
     }
     if (!ParseKeyName(args[0], &c->key, &c->modifiers)) {
-      *why = "unknown key '" + ScenarioShown(args[0]) + "'";
+      *why = "unknown key '" + ShownOnTerminal(args[0]) + "'";
       return false;
     }
     return true;
@@ -229,7 +211,7 @@ bool ParseLine(const std::string& line, ScenarioCommand* c, std::string* why) {
     *why = "expect needs 'window' or 'messagebox'";
     return false;
   }
-  *why = "unknown command '" + ScenarioShown(word) + "'";
+  *why = "unknown command '" + ShownOnTerminal(word) + "'";
   return false;
 }
 
@@ -270,37 +252,12 @@ bool ParseKeyName(const std::string& name, UINT* key, std::vector<UINT>* modifie
   return false;
 }
 
-std::string ScenarioShown(std::string_view text, size_t most) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string shown;
-  size_t characters = 0;
-  for (size_t i = 0; i < text.size(); ++characters) {
-    if (characters == most) return shown + "...";
-    uint32_t cp = 0;
-    size_t n = SequenceAt(text, i, &cp);
-    // C0 and C1 controls and DEL steer a terminal; a stray byte may start one.
-    if (n == 0 || cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
-      for (size_t k = 0; k < std::max<size_t>(n, 1); ++k) {
-        uint8_t byte = static_cast<uint8_t>(text[i + k]);
-        shown += "\\x";
-        shown += kHex[byte >> 4];
-        shown += kHex[byte & 15];
-      }
-      i += std::max<size_t>(n, 1);
-    } else {
-      shown.append(text.substr(i, n));
-      i += n;
-    }
-  }
-  return shown;
-}
-
 bool ParseScenario(const std::string& text, const std::string& file, Scenario* scenario,
                    std::vector<std::string>* errors) {
   scenario->file = file;
   scenario->commands.clear();
   size_t before = errors->size();
-  std::string shownFile = ScenarioShown(file, 4096);
+  std::string shownFile = ShownOnTerminal(file, 4096);
   std::istringstream in(text);
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
@@ -326,7 +283,7 @@ bool ParseScenario(const std::string& text, const std::string& file, Scenario* s
 bool LoadScenarioFile(const std::string& path, Scenario* scenario, std::vector<std::string>* errors) {
   std::string text, why;
   if (!ReadRegularFile(path, kScenarioMaxBytes, &text, &why)) {
-    errors->push_back(ScenarioShown(path, 4096) + ": cannot read the scenario: " + why);
+    errors->push_back(ShownOnTerminal(path, 4096) + ": cannot read the scenario: " + why);
     return false;
   }
   scenario->folder = std::filesystem::path(path).parent_path().string();

@@ -69,10 +69,6 @@ bool ParseScenario(const std::string& text, const std::string& file, Scenario* s
 // Only a regular file is read: a folder, a device or a pipe is refused.
 bool LoadScenarioFile(const std::string& path, Scenario* scenario, std::vector<std::string>* errors);
 
-// Text from a scenario as a message shows it on a terminal: control
-// characters and bytes that are not UTF-8 as \xNN, at most `most`
-// characters, a longer text cut with "...".
-std::string ScenarioShown(std::string_view text, size_t most = 40);
 
 // A key name as the scenario writes it ("Ctrl+F", "VK_NEXT"); false when unknown.
 bool ParseKeyName(const std::string& name, UINT* key, std::vector<UINT>* modifiers);

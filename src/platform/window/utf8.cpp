@@ -1,5 +1,30 @@
 #include "platform/window/utf8.h"
 
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at text[i] and its code
+// point, or 0.
+size_t SequenceAt(std::string_view text, size_t i, uint32_t* cp) {
+  auto b = [&](size_t k) { return static_cast<uint8_t>(text[i + k]); };
+  uint8_t lead = b(0);
+  size_t n = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+  if (n == 0 || i + n > text.size()) return 0;
+  uint32_t v = n == 1 ? lead : lead & (0x7F >> n);
+  for (size_t k = 1; k < n; ++k) {
+    if ((b(k) & 0xC0) != 0x80) return 0;
+    v = v << 6 | (b(k) & 0x3F);
+  }
+  static const uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (v < kLeast[n] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+  *cp = v;
+  return n;
+}
+
+}  // namespace
+
 bool Utf8ToUtf16(const std::string& in, std::u16string* out) {
   out->clear();
   size_t i = 0;
@@ -53,4 +78,29 @@ std::string Utf16ToUtf8(const std::u16string& in) {
     }
   }
   return out;
+}
+
+std::string ShownOnTerminal(std::string_view text, size_t most) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  size_t characters = 0;
+  for (size_t i = 0; i < text.size(); ++characters) {
+    if (characters == most) return shown + "...";
+    uint32_t cp = 0;
+    size_t n = SequenceAt(text, i, &cp);
+    // C0 and C1 controls and DEL steer a terminal; a stray byte may start one.
+    if (n == 0 || cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
+      for (size_t k = 0; k < std::max<size_t>(n, 1); ++k) {
+        uint8_t byte = static_cast<uint8_t>(text[i + k]);
+        shown += "\\x";
+        shown += kHex[byte >> 4];
+        shown += kHex[byte & 15];
+      }
+      i += std::max<size_t>(n, 1);
+    } else {
+      shown.append(text.substr(i, n));
+      i += n;
+    }
+  }
+  return shown;
 }
