@@ -11,6 +11,7 @@
 #include "platform/gdi.h"
 #include "platform/memory.h"
 #include "platform/gdi/png.h"
+#include "platform/window/utf8.h"
 #include "view/article_view.h"
 #include "view/font_choice.h"
 
@@ -69,7 +70,7 @@ int ParseOptions(int argc, char** argv, Options* o) {
     bool valued = false;
     for (const char* name : kValued) valued = valued || a == name;
     if (!flag && !valued) {
-      std::fprintf(stderr, "lumora-page: unknown option %s\n%s", a.c_str(), kUsage);
+      std::fprintf(stderr, "lumora-page: unknown option %s\n%s", ShownOnTerminal(a, 200).c_str(), kUsage);
       return 2;
     }
     if (!flag && i + 1 >= argc) {
@@ -98,7 +99,7 @@ int ParseOptions(int argc, char** argv, Options* o) {
            ParseNumber(s.substr(comma + 1).c_str(), 0, 0xFFFF, &o->hitEnd);
     }
     if (!ok) {
-      std::fprintf(stderr, "lumora-page: bad value for %s: %s\n", a.c_str(), v);
+      std::fprintf(stderr, "lumora-page: bad value for %s: %s\n", a.c_str(), ShownOnTerminal(v, 200).c_str());
       return 2;
     }
     if (!flag) ++i;
