@@ -586,6 +586,15 @@ bool ReadAll(int fd, std::string* text) {
   }
 }
 
+// Whether the text begins as a settings file does: its first line with
+// anything on it a comment, a key or a value. Another file named by mistake
+// (a book, a note) is then never set aside and replaced.
+bool LooksLikeSettings(const std::string& text) {
+  size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  at = text.find_first_not_of(" \t\r\n", at);
+  return at == std::string::npos || text[at] == ';' || text[at] == '[' || text[at] == '"';
+}
+
 void Load(Registry& r) {
   if (r.loaded) return;
   r.loaded = true;
@@ -628,6 +637,7 @@ void Load(Registry& r) {
   close(fd);
   if (!regular) return KeepInMemory(r, "is not a regular file");
   if (!read) return KeepInMemory(r, std::string("cannot be read (") + std::strerror(readError) + ")");
+  if (!LooksLikeSettings(text)) return KeepInMemory(r, "does not look like a settings file: it is left as it is");
   Key parsed;
   int badLine = 0;
   bool tooManyKeys = false;

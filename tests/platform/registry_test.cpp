@@ -240,6 +240,34 @@ TEST_F(Registry, ADamagedFileIsSetAsideNeverOverwritten) {
   EXPECT_EQ(ReadFile(path_.string() + ".bad"), damaged[0]);
 }
 
+// A file that is no settings file at all, named by mistake, is neither set
+// aside nor replaced: a book source once became "book.book.bad" with a
+// registry in its place.
+TEST_F(Registry, AFileThatIsNoSettingsFileIsLeftAsItIs) {
+  const std::string others[] = {
+      "# group\n## side\n### main\n",
+      std::string("\x89PNG\r\n\x1a\n\0\0", 10),
+      "\xEF\xBB\xBF\n  notes: [A]\n",
+  };
+  for (const std::string& text : others) {
+    SCOPED_TRACE(text);
+    UseFile(text);
+    HKEY key = Create(u"Fresh");
+    DWORD one = 1;
+    ASSERT_EQ(RegSetValueExW(key, u"One", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), ERROR_SUCCESS);
+    RegCloseKey(key);
+    FlushRegistry();
+    EXPECT_EQ(ReadFile(path_), text);
+    EXPECT_FALSE(fs::exists(path_.string() + ".bad"));
+    ASSERT_TRUE(RegistryHasNotice());
+    TestClearMessageBoxes();
+    ShowUnsavedRegistry();
+    ASSERT_EQ(TestMessageBoxes().size(), 1u);
+    EXPECT_NE(TestMessageBoxes()[0].text.find(u"does not look like a settings file: it is left as it is"),
+              std::u16string::npos);
+  }
+}
+
 // A file saved by an editor elsewhere reads as the same registry: a byte
 // order mark, CR LF line ends, blanks around a line. Blanks inside a value
 // stay.
