@@ -101,10 +101,36 @@ void BM_Compress_Greedy(benchmark::State& state) {
   }
 }
 
+// An article's worth of two letters at random: hundreds of places in the
+// window share their first three bytes, where the optimum once tried them
+// all at every byte (ten times as long as now).
+const std::vector<uint8_t>& TwoLetters() {
+  static const std::vector<uint8_t> text = [] {
+    std::vector<uint8_t> t(65000);
+    uint32_t state = 1;
+    for (uint8_t& c : t) {
+      state = state * 1103515245u + 12345u;
+      c = (state >> 16 & 1) ? 'A' : 'B';
+    }
+    return t;
+  }();
+  return text;
+}
+
+void BM_Compress_OptimalTwoLetters(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(CompressPalmDoc(TwoLetters().data(), TwoLetters().size()));
+}
+
+void BM_Compress_GreedyTwoLetters(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(CompressGreedy(TwoLetters().data(), TwoLetters().size()));
+}
+
 }  // namespace
 
 BENCHMARK(BM_Compress_Optimal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compress_Greedy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compress_OptimalTwoLetters)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compress_GreedyTwoLetters)->Unit(benchmark::kMillisecond);
 
 // Sizes are exact, not timed: printed once, beside the greedy baseline.
 bool ReportCompressionSizes() {

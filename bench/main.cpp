@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   reporter.AddSpeedup("BM_Book_UnCompress", "BM_Book_Libmobi", 4.0);
   reporter.AddCost("BM_Compress_Optimal", "BM_Compress_Greedy", 0);
+  reporter.AddCost("BM_Compress_OptimalTwoLetters", "BM_Compress_GreedyTwoLetters", 0);
   // Layout may cost at most three times measuring every paragraph once.
   reporter.AddCost("BM_View_Layout", "BM_View_MeasureFloor", 3.0);
   reporter.AddCost("BM_View_PaintPane", "BM_View_Layout", 0);

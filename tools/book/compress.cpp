@@ -35,42 +35,93 @@ bool StartsSpacePair(const uint8_t* data, size_t size, size_t i) {
   return i + 1 < size && data[i] == 0x20 && data[i + 1] >= 0x40 && data[i + 1] <= 0x7F;
 }
 
-uint32_t Hash(const uint8_t* p, unsigned bits) {
+// The first `length` bytes at p (3 or more), spread over the table's bits.
+uint32_t Hash(const uint8_t* p, size_t length, unsigned bits) {
   uint32_t key = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+  for (size_t k = 3; k < length; ++k) key = key * 0x01000193u ^ p[k];
   return (key * 2654435761u) >> (32 - bits);
 }
 
+// Earlier positions by the hash of their first `length` bytes, nearest
+// first: head[h] is the latest, previous[p] the one before p.
+struct Chains {
+  size_t length;
+  unsigned bits;
+  std::vector<int32_t> head, previous;
+
+  Chains(size_t bytes, size_t size, unsigned tableBits)
+      : length(bytes), bits(tableBits), head(size_t{1} << tableBits, -1), previous(size, -1) {}
+  int32_t First(const uint8_t* data, size_t i) const { return head[Hash(data + i, length, bits)]; }
+  void Add(const uint8_t* data, size_t size, size_t i) {
+    if (i + length > size) return;
+    uint32_t h = Hash(data + i, length, bits);
+    previous[i] = head[h];
+    head[h] = static_cast<int32_t>(i);
+  }
+};
+
+// Walks one chain from the nearest position within the window: the longest
+// match of at most `limit` bytes, nearest first among equals, improving on
+// *best; stops at the first of `enough` bytes, or after `tries` places (0:
+// all).
+void Search(const Chains& chains, const uint8_t* data, size_t i, size_t limit, size_t enough, unsigned tries,
+            Match* best) {
+  unsigned tried = 0;
+  for (int32_t p = chains.First(data, i); p >= 0 && i - static_cast<size_t>(p) <= kMaxDistance;
+       p = chains.previous[p]) {
+    if (tries != 0 && tried++ == tries) break;
+    const uint8_t* from = data + p;
+    size_t n = 0;
+    while (n < limit && from[n] == data[i + n]) ++n;
+    if (n >= kMinCopy && n > best->length) {
+      best->length = static_cast<uint8_t>(n);
+      best->distance = static_cast<uint16_t>(i - static_cast<size_t>(p));
+      if (n >= enough) return;
+    }
+  }
+}
+
 // The longest match at every position, nearest first among equals. Every
-// earlier position in the window with the same 3-byte hash is tried (or the
-// nearest `tries` of them when that is not 0), so the longest match is
-// exact, not a heuristic one.
+// earlier position in the window that could match is tried (or the nearest
+// `tries` of the same 3-byte hash when that is not 0), so the longest match
+// is exact, not a heuristic one. Text as repetitive as two letters at
+// random has hundreds of places with the same first 3 bytes in the window:
+// a match of 10 bytes is looked for first among those that share their
+// first 10, then of 5 to 9 among those that share 5, and only then among
+// those that share 3, where the first match of 4 is the longest left.
 std::vector<Match> FindMatches(const uint8_t* data, size_t size, unsigned tries) {
   std::vector<Match> matches(size);
   if (size < kMinCopy) return matches;
   // A table no larger than the input keeps many small calls cheap.
   unsigned bits = 4;
   while (bits < kMaxHashBits && (size_t{1} << bits) < size) ++bits;
-  std::vector<int32_t> head(size_t{1} << bits, -1);
-  std::vector<int32_t> previous(size, -1);
+  constexpr size_t kLong = 5;
+  bool exact = tries == 0;
+  Chains three(kMinCopy, size, bits), five(kLong, exact ? size : 0, bits), ten(kMaxCopy, exact ? size : 0, bits);
   for (size_t i = 0; i + kMinCopy <= size; ++i) {
-    uint32_t h = Hash(data + i, bits);
     size_t limit = std::min(kMaxCopy, size - i);
     Match best;
-    unsigned tried = 0;
-    for (int32_t p = head[h]; p >= 0 && i - static_cast<size_t>(p) <= kMaxDistance; p = previous[p]) {
-      if (tries != 0 && tried++ == tries) break;
-      const uint8_t* from = data + p;
-      size_t n = 0;
-      while (n < limit && from[n] == data[i + n]) ++n;
-      if (n >= kMinCopy && n > best.length) {
-        best.length = static_cast<uint8_t>(n);
-        best.distance = static_cast<uint16_t>(i - static_cast<size_t>(p));
-        if (n == limit) break;
+    if (!exact || limit < kMaxCopy) {
+      Search(three, data, i, limit, limit, tries, &best);
+    } else {
+      // A place in a chain may share only the hash: a shorter match found
+      // there is not the longest until the next chain is searched.
+      Search(ten, data, i, kMaxCopy, kMaxCopy, 0, &best);
+      if (best.length < kMaxCopy) {
+        best = Match{};
+        Search(five, data, i, kMaxCopy - 1, kMaxCopy - 1, 0, &best);
+      }
+      if (best.length < kLong) {
+        best = Match{};
+        Search(three, data, i, kLong - 1, kLong - 1, 0, &best);
       }
     }
     matches[i] = best;
-    previous[i] = head[h];
-    head[h] = static_cast<int32_t>(i);
+    three.Add(data, size, i);
+    if (exact) {
+      five.Add(data, size, i);
+      ten.Add(data, size, i);
+    }
   }
   return matches;
 }
