@@ -279,7 +279,9 @@ TEST(bookSource, ExtraSidesAndGroupsAreCheckedNotKept) {
   EXPECT_FALSE(book::ParseBookSource(groups + BookWith(std::vector<std::string>(110, "ד"), "ט"), &book, &diagnostics));
   EXPECT_LE(book.groups.size(), 65535u / 5 + 1);
   ASSERT_EQ(diagnostics.size(), 1u);
-  EXPECT_NE(diagnostics[0].message.find("index stream is"), std::string::npos) << diagnostics[0].message;
+  // All of them count: 20,001 groups (the book its own) and 110 sides of 6
+  // bytes each, 5 at the end.
+  EXPECT_NE(diagnostics[0].message.find("index stream is 120671 bytes"), std::string::npos) << diagnostics[0].message;
 }
 
 TEST(bookSource, CrlfFileIsOneErrorNotOnePerLine) {

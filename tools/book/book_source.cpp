@@ -95,6 +95,7 @@ class Parser {
   // are read and checked but not kept: a source of millions of them once
   // took gigabytes to say that the book has too many.
   SourceSide extraSide_;
+  size_t droppedIndexBytes_ = 0;  // their entries' bytes, for the index's size
   SourceSide& CurrentSide() { return tooManySides_ ? extraSide_ : book_->sides.back(); }
   bool paragraphOpen_ = false;
 };
@@ -232,6 +233,7 @@ void Parser::HandleStructure(std::string_view line, int number) {
     ReadLabel(line, hashes, number, "group label", &group.label);
     // One entry more than fit is enough for the index to be too large.
     if (book_->groups.size() <= kMaxIndexStream / kEntryOverhead) book_->groups.push_back(std::move(group));
+    else droppedIndexBytes_ += kEntryOverhead + group.label.size();
   } else if (hashes == 2) {
     CloseSide();
     SourceSide side;
@@ -244,8 +246,12 @@ void Parser::HandleStructure(std::string_view line, int number) {
       Error(number, 1, "more than " + std::to_string(kSideCount) + " sides: a book has exactly " +
                            std::to_string(kSideCount));
     }
-    if (tooManySides_) extraSide_ = std::move(side);
-    else book_->sides.push_back(std::move(side));
+    if (tooManySides_) {
+      droppedIndexBytes_ += kEntryOverhead + side.label.size();
+      extraSide_ = std::move(side);
+    } else {
+      book_->sides.push_back(std::move(side));
+    }
     sideOpen_ = true;
   } else if (hashes == 3) {
     StartArticle(line.substr(3), number);
@@ -473,7 +479,7 @@ void Parser::Finish(int lastLine) {
     Error(lastLine, 1, "the book has " + std::to_string(book_->sides.size()) + " sides: it must have exactly " +
                            std::to_string(kSideCount));
   }
-  size_t indexSize = IndexStreamSize(*book_);
+  size_t indexSize = IndexStreamSize(*book_) + droppedIndexBytes_;
   if (indexSize > kMaxIndexStream) {
     Error(book_->groups.empty() ? 1 : book_->groups.front().line, 1,
           "the index stream is " + std::to_string(indexSize) + " bytes: it must stay below 65536");
