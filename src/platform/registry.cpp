@@ -37,6 +37,7 @@
 #include "platform/dialogs.h"
 #include "platform/options.h"
 #include "platform/registry_file.h"
+#include "platform/regular_file.h"
 #include "platform/window/utf8.h"
 
 namespace {
@@ -588,11 +589,13 @@ bool ReadAll(int fd, std::string* text) {
 
 // Whether the text begins as a settings file does: its first line with
 // anything on it a comment, a key or a value. Another file named by mistake
-// (a book, a note) is then never set aside and replaced.
+// (a book, a note) is then never set aside and replaced. One that begins
+// with a zero byte is taken for a settings file whose blocks a crash left
+// zeroed.
 bool LooksLikeSettings(const std::string& text) {
   size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   at = text.find_first_not_of(" \t\r\n", at);
-  return at == std::string::npos || text[at] == ';' || text[at] == '[' || text[at] == '"';
+  return at == std::string::npos || text[at] == ';' || text[at] == '[' || text[at] == '"' || text[at] == '\0';
 }
 
 void Load(Registry& r) {
@@ -613,7 +616,8 @@ void Load(Registry& r) {
   r.target = FollowLinks(r.path);
   if (r.target.empty()) return KeepInMemory(r, "is a chain of symbolic links that does not end");
   // Only a folder's name ends so; the save would make the folder first.
-  if (r.target.back() == '/') return KeepInMemory(r, "is not a regular file");
+  std::string last = r.target.substr(r.target.rfind('/') + 1);
+  if (last.empty() || last == "." || last == "..") return KeepInMemory(r, "is not a regular file");
   if (!r.flushAtExit) {
     r.flushAtExit = true;
     std::atexit(FlushAtExit);
@@ -648,21 +652,6 @@ void Load(Registry& r) {
     return;
   }
   r.root = std::move(parsed);
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 std::string Reason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }

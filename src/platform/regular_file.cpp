@@ -46,6 +46,24 @@ bool ReadRegularFile(const std::string& path, size_t most, std::string* contents
   return why->empty();
 }
 
+bool WriteAll(int fd, const void* data, size_t size) {
+  const char* at = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = write(fd, at, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    at += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const std::string& text) { return WriteAll(fd, text.data(), text.size()); }
+
 bool WriteRegularFile(const std::string& path, const void* contents, size_t size, std::string* why) {
   // Looked at before it is opened: opening a pipe waits for its reader, or
   // fails, and opening a device may do anything.
@@ -59,15 +77,7 @@ bool WriteRegularFile(const std::string& path, const void* contents, size_t size
   // It may have been swapped between the look and the open.
   *why = fstat(fd, &st) != 0 ? std::strerror(errno) : NotRegular(st);
   if (why->empty() && ftruncate(fd, 0) != 0) *why = std::strerror(errno);
-  const char* at = static_cast<const char*>(contents);
-  while (why->empty() && size > 0) {
-    ssize_t n = write(fd, at, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) *why = std::strerror(errno);
-    if (n <= 0) break;
-    at += n;
-    size -= static_cast<size_t>(n);
-  }
+  if (why->empty() && !WriteAll(fd, contents, size)) *why = std::strerror(errno);
   if (close(fd) != 0 && why->empty()) *why = std::strerror(errno);
   return why->empty();
 }

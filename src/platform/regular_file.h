@@ -14,6 +14,11 @@
 bool ReadRegularFile(const std::string& path, size_t most, std::string* contents, std::string* why,
                      bool* opened = nullptr);
 
+// Writes all of it to the descriptor, again after an interruption; false
+// with errno set when it cannot (ENOSPC when the system takes no more).
+bool WriteAll(int fd, const void* data, size_t size);
+bool WriteAll(int fd, const std::string& text);
+
 // Writes `contents` as the whole file, made when absent (mode 0644 less the
 // umask); false with the reason in *why when the path names anything but a
 // regular file, or the system's own when the writing fails.

@@ -312,6 +312,8 @@ TEST_F(RegistryFile, WhatIsNotARegularFileIsRefused) {
        }, [](const fs::path& p) { return fs::is_symlink(p) && fs::is_fifo(p); }},
       {"a folder's name that is not there yet", [](const fs::path&) { return true; },
        [](const fs::path& p) { return !fs::exists(p); }, "/"},
+      {"a folder's name that ends in a dot", [](const fs::path&) { return true; },
+       [](const fs::path& p) { return !fs::exists(p.parent_path()); }, "/."},
   };
   int n = 0;
   for (const Row& r : rows) {
@@ -396,7 +398,7 @@ TEST_F(RegistryFile, AFileTooLargeForSettingsIsNeverReplaced) {
     const char* reason;
   } rows[] = {
       {"16 MiB and a byte", "", (uint64_t{16} << 20) + 1, "is larger than 16 MiB"},
-      {"102,400 keys in 500 KB", deep, 0, "holds more than 100000 keys"},
+      {"102,400 keys in 200 KB", deep, 0, "holds more than 100000 keys"},
   };
   fs::path file = folder_ / "registry";
   for (const Row& r : rows) {

@@ -210,6 +210,8 @@ TEST_F(Registry, ADamagedFileIsSetAsideNeverOverwritten) {
       DeepKey(513, 1),
       DeepKey(20000, 1),
       "[A\\" + std::string(256, 'n') + "]\n",
+      // Zeroed by a crash below the file system.
+      std::string(64, '\0'),
   };
   int n = 0;
   for (const std::string& text : damaged) {

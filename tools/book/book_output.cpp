@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/regular_file.h"
+
 namespace book {
 
 namespace {
@@ -22,21 +24,6 @@ std::string CommentSafe(std::string_view s) {
     out.push_back(c);
   }
   return out;
-}
-
-bool WriteAll(int fd, const std::string& contents) {
-  const char* p = contents.data();
-  size_t left = contents.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 void RemoveAll(const std::vector<std::string>& paths) {

@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     }
     views.push_back(view);
     int result = LayoutArticle(view, text, true);
-    if (view->text != text) LocalFree(text);  // refused before the view took it
+    if (view->text != text) LocalFree(text);  // refused, or failed, before the view took it
     if (result != LAYOUT_DONE) {
       std::fprintf(stderr, "lumora-page: article %d cannot be laid out (%d)\n", n, result);
       return end(1);
@@ -209,9 +209,9 @@ int main(int argc, char** argv) {
   SelectObject(surface, previous);
   DeleteObject(page);
   if (!saved) {
-    std::fprintf(stderr, "lumora-page: %s\n", error.c_str());
+    std::fprintf(stderr, "lumora-page: %s\n", ShownOnTerminal(error, 4096).c_str());
     return end(1);
   }
-  std::printf("lumora-page: wrote %s (%d x %d)\n", o.output.c_str(), o.width, total);
+  std::printf("lumora-page: wrote %s (%d x %d)\n", ShownOnTerminal(o.output, 4096).c_str(), o.width, total);
   return end(0);
 }

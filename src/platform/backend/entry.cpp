@@ -136,9 +136,9 @@ int PlatformMain(int argc, char** argv, WinMainProc winMain) {
     if (i + 1 >= argc) return Usage(program, a + " needs a value");
     std::string value = argv[++i];
     // An empty value, as from a shell variable that was not set, would
-    // quietly run without what was asked for. (An empty --registry is the
-    // usual file.)
-    if (value.empty() && a != "--registry") return Usage(program, a + " needs a value");
+    // quietly run without what was asked for (an empty --registry, with the
+    // settings in memory only, lost at the end).
+    if (value.empty()) return Usage(program, a + " needs a value");
     if (a == "--backend") {
       backend = value;
     } else if (a == "--screen") {

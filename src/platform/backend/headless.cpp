@@ -155,7 +155,7 @@ void TakeExitScreenshot() {
   h.exitShotTaken = true;
   std::string error;
   if (!TestSaveScreen(h.exitShot, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", ShownOnTerminal(error, 4096).c_str());
     h.errors.push_back(error);
   }
 }

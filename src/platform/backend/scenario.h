@@ -69,6 +69,5 @@ bool ParseScenario(const std::string& text, const std::string& file, Scenario* s
 // Only a regular file is read: a folder, a device or a pipe is refused.
 bool LoadScenarioFile(const std::string& path, Scenario* scenario, std::vector<std::string>* errors);
 
-
 // A key name as the scenario writes it ("Ctrl+F", "VK_NEXT"); false when unknown.
 bool ParseKeyName(const std::string& name, UINT* key, std::vector<UINT>* modifiers);

@@ -42,14 +42,10 @@ bool Write(const gdi::Target& t, const std::string& path, std::string* error) {
   image.format = PNG_FORMAT_RGB;
   // Made in memory and written only to a regular file: a pipe named as the
   // picture would hold the run for ever.
-  png_alloc_size_t size = 0;
-  std::vector<uint8_t> png;
-  if (png_image_write_get_memory_size(image, size, 0, rgb.data(), 0, nullptr)) {
-    png.resize(size);
-    if (!png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr)) png.clear();
-  }
-  if (png.empty()) {
-    *error = path + ": " + image.message;
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+  std::vector<uint8_t> png(size);
+  if (size == 0 || !png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr)) {
+    *error = path + ": " + (image.message[0] != 0 ? image.message : "cannot be made into a PNG");
     return false;
   }
   std::string why;

@@ -88,8 +88,11 @@ std::string ShownOnTerminal(std::string_view text, size_t most) {
     if (characters == most) return shown + "...";
     uint32_t cp = 0;
     size_t n = SequenceAt(text, i, &cp);
-    // C0 and C1 controls and DEL steer a terminal; a stray byte may start one.
-    if (n == 0 || cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
+    // C0 and C1 controls and DEL steer a terminal, a stray byte may start
+    // one, and directional formatting turns the rest of the line around.
+    bool directional = cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+                       (cp >= 0x2066 && cp <= 0x2069);
+    if (n == 0 || cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || directional) {
       for (size_t k = 0; k < std::max<size_t>(n, 1); ++k) {
         uint8_t byte = static_cast<uint8_t>(text[i + k]);
         shown += "\\x";

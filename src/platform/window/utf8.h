@@ -11,6 +11,7 @@ bool Utf8ToUtf16(const std::string& in, std::u16string* out);
 std::string Utf16ToUtf8(const std::u16string& in);
 
 // Text from outside (a path, an argument, a scenario's words) as a message
-// shows it on a terminal: control characters and bytes that are not UTF-8 as
-// \xNN, at most `most` characters, a longer text cut with "...".
+// shows it on a terminal: control characters, directional formatting and
+// bytes that are not UTF-8 as \xNN, at most `most` characters, a longer text
+// cut with "...".
 std::string ShownOnTerminal(std::string_view text, size_t most = 40);

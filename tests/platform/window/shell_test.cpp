@@ -197,13 +197,14 @@ TEST_F(WindowTest, PlatformMainTakesItsOptions) {
        "--os-version after the program argument program goes to the program"},
       {{"/today", "--registry", "/tmp/x.reg"}, 3, true, u"/today --registry /tmp/x.reg", 5, 1, 240,
        "--registry after the program argument /today goes to the program"},
-      {{"--backend", "headless", "--registry", ""}, 3, true, u"", 5, 1, 240},
       {{"--help"}, 0, false, u"", 0, 0, 0},
       {{"--bogus"}, 2, false, u"", 0, 0, 0},
       {{"--bogus\x1b]0;title\a"}, 2, false, u"", 0, 0, 0, "unknown option --bogus\\x1B]0;title\\x07 "},
+      {{"--bogus\u202e"}, 2, false, u"", 0, 0, 0, "unknown option --bogus\\xE2\\x80\\xAE "},
       // An empty value, as from an unset shell variable, is no request to
       // run without it.
       {{"--scenario", ""}, 2, false, u"", 0, 0, 0, "--scenario needs a value"},
+      {{"--registry", ""}, 2, false, u"", 0, 0, 0, "--registry needs a value"},
       {{"--screenshot", ""}, 2, false, u"", 0, 0, 0, "--screenshot needs a value"},
       {{"--backend", "headless", "--backend", ""}, 2, false, u"", 0, 0, 0, "--backend needs a value"},
       {{"--os-version"}, 2, false, u"", 0, 0, 0},
