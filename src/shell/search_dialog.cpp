@@ -7,6 +7,7 @@
 // dialog stays open when nothing was found.
 #include <cstring>
 
+#include "content/numbers.h"
 #include "shell/resource_ids.h"
 #include "shell/search_keyboard.h"
 #include "shell/shell_state.h"
@@ -20,18 +21,22 @@ int UnitX = 4, UnitY = 8;
 LONG_PTR EditProcBefore;
 bool ShowedHit;
 
-// A run of digits, Latin letters or marks typed between Hebrew letters keeps
-// its own order: it grows to the right of the caret, and the next Hebrew
-// letter goes in front of the whole run. The run is where the typing left
-// it only while the caret and the text length are as it left them.
+const int kEditCapacity = SEARCH_STRING_SIZE;  // 33 characters and a zero
+
+// What was typed from a keyboard, in reading order, and where it stands in
+// the edit in the order the book stores such text: reversed, each bracket
+// turned, each number (digits, and a single mark between two of them) the
+// right way round. So a word typed as it reads finds that word, marks and
+// numbers included. The typing goes on only while the caret is in front of
+// it and the text length is as the typing left it.
 struct TypedRun {
-  int start = -1;
-  int caret = -1;
-  int textLength = -1;
+  int start = -1;       // its first unit in the edit
+  int length = 0;       // its units there
+  int textLength = -1;  // of the whole edit
+  WCHAR typed[kEditCapacity] = {};  // as the edit shows each unit, brackets already turned
+  int count = 0;
 };
 TypedRun Run;
-
-const int kEditCapacity = SEARCH_STRING_SIZE;  // 33 characters and a zero
 
 HWND Edit(HWND dialog) { return GetDlgItem(dialog, IDC_SEARCH_EDIT); }
 
@@ -62,34 +67,64 @@ int CellOfTyped(WPARAM unit) {
   return -1;
 }
 
+// The unit the edit shows for a cell of the letter keyboard.
+WCHAR CellUnit(int cell) {
+  return cell == 0 ? WCHAR{u' '} : static_cast<WCHAR>(FontSpec.letterBase + KeyboardLetters[cell - 1] - 97);
+}
+
+// A typed unit as it goes into the typed text: a letter as the edit shows
+// it, a bracket turned to face the other way. (With the letter base 97 the
+// edit shows '{' for the last letter, and braces stay as they are.)
+WCHAR TypedUnit(WPARAM typed) {
+  int cell = CellOfTyped(typed);
+  if (cell >= 0) return CellUnit(cell);
+  bool braces = FontSpec.letterBase != 97;
+  switch (typed) {
+    case u'(': return u')';
+    case u')': return u'(';
+    case u'[': return u']';
+    case u']': return u'[';
+    case u'{': return braces ? u'}' : u'{';
+    case u'}': return braces ? u'{' : u'}';
+    default: return static_cast<WCHAR>(typed);
+  }
+}
+
 bool RunIsWhereTypingLeftIt(HWND edit) {
-  return Run.start >= 0 && SelectionStart(edit) == static_cast<DWORD>(Run.caret) &&
-         SelectionEnd(edit) == static_cast<DWORD>(Run.caret) && GetWindowTextLengthW(edit) == Run.textLength;
+  return Run.start >= 0 && SelectionStart(edit) == static_cast<DWORD>(Run.start) &&
+         SelectionEnd(edit) == static_cast<DWORD>(Run.start) && GetWindowTextLengthW(edit) == Run.textLength;
 }
 
 // Characters typed into the edit from a keyboard or the input panel.
 LRESULT TypedIntoEdit(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
   WNDPROC before = reinterpret_cast<WNDPROC>(EditProcBefore);
   if (message != WM_CHAR) return CallWindowProcW(before, edit, message, wParam, lParam);
-  int cell = CellOfTyped(wParam);
-  if (cell >= 0) {
-    // A full edit takes nothing, and its caret stays.
-    bool full = GetWindowTextLengthW(edit) >= SendMessageW(edit, EM_GETLIMITTEXT, 0, 0) &&
-                SelectionStart(edit) == SelectionEnd(edit);
-    if (full) return 0;
-    if (RunIsWhereTypingLeftIt(edit)) SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(Run.start), Run.start);
-    Run = TypedRun{};
-    PressKey(GetParent(edit), cell);
-    return 0;
-  }
-  if (wParam < 0x20 || wParam == 0x7F) {
+  // Control characters, and halves of a character beyond 16 bits (which
+  // would not survive the reversal), go to the edit as they are.
+  if (wParam < 0x20 || wParam == 0x7F || (wParam >= 0xD800 && wParam <= 0xDFFF)) {
     Run = TypedRun{};
     return CallWindowProcW(before, edit, message, wParam, lParam);
   }
-  int start = RunIsWhereTypingLeftIt(edit) ? Run.start : static_cast<int>(SelectionStart(edit));
-  LRESULT result = CallWindowProcW(before, edit, message, wParam, lParam);
-  Run = TypedRun{start, static_cast<int>(SelectionStart(edit)), GetWindowTextLengthW(edit)};
-  return result;
+  if (!RunIsWhereTypingLeftIt(edit)) {
+    // New typing replaces the selection.
+    Run = TypedRun{};
+    Run.start = static_cast<int>(SelectionStart(edit));
+    Run.length = static_cast<int>(SelectionEnd(edit)) - Run.start;
+  }
+  // A full edit takes nothing, and its caret stays.
+  int textLength = GetWindowTextLengthW(edit) - Run.length + Run.count + 1;
+  if (Run.count >= kEditCapacity - 1 || textLength > SendMessageW(edit, EM_GETLIMITTEXT, 0, 0)) return 0;
+  Run.typed[Run.count++] = TypedUnit(wParam);
+  WCHAR shown[kEditCapacity];
+  for (int i = 0; i < Run.count; ++i) shown[i] = Run.typed[Run.count - 1 - i];
+  TurnNumbersAround(shown, shown + Run.count);
+  shown[Run.count] = 0;
+  SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(Run.start), Run.start + Run.length);
+  SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(shown));
+  SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(Run.start), Run.start);
+  Run.length = Run.count;
+  Run.textLength = GetWindowTextLengthW(edit);
+  return 0;
 }
 
 BOOL InitSearchDialog(HWND dialog) {
@@ -203,8 +238,7 @@ int KeyboardHitTest(HWND dialog, int x, int y) {
 void PressKey(HWND dialog, int cell) {
   HWND edit = Edit(dialog);
   if (edit == nullptr || cell < 0 || cell > KEYBOARD_CELLS) return;
-  WCHAR unit[2] = {u' ', 0};
-  if (cell != 0) unit[0] = static_cast<WCHAR>(FontSpec.letterBase + KeyboardLetters[cell - 1] - 97);
+  WCHAR unit[2] = {CellUnit(cell), 0};
   DWORD before = SelectionStart(edit);
   SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(unit));
   DWORD after = SelectionStart(edit);

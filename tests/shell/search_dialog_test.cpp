@@ -534,10 +534,11 @@ TEST_F(SearchDialogs, SearchDialogUnderReverseKeepsTheSearchString) {
   EXPECT_EQ(code, 0);
 }
 
-// Hebrew typed from a keyboard goes in as a tapped letter does, in front of
-// the one before; a run of digits or Latin letters keeps its own order and
-// the next Hebrew letter goes in front of the whole run. A word typed in
-// reading order finds that word of the book.
+// Text typed from a keyboard goes in as the book stores it: reversed (each
+// Hebrew letter in front of the one before, as a tapped letter goes), each
+// bracket turned, each number (with a single mark between two digits) the
+// right way round. A word typed in reading order finds that word of the
+// book, marks included.
 TEST_F(SearchDialogs, HebrewTypedIntoTheSearchEdit) {
   std::string word = FindWord({5}, [](const std::string& w) {
     return HebrewLettersOnly(w) && w.size() >= 3 && ArticlesHolding(w) == std::vector<int>{5};
@@ -551,8 +552,14 @@ TEST_F(SearchDialogs, HebrewTypedIntoTheSearchEdit) {
       {"a word", u"\u05E9\u05DC\u05D5\u05DD", u"\u05DD\u05D5\u05DC\u05E9"},
       {"digits between words", u"\u05D0\u05D112\u05D2\u05D3", u"\u05D3\u05D212\u05D1\u05D0"},
       {"a space between words", u"\u05D0\u05D1 \u05D2\u05D3", u"\u05D3\u05D2 \u05D1\u05D0"},
-      {"Latin alone", u"ab1", u"ab1"},
+      {"Latin as the book stores it", u"ab1", u"1ba"},
       {"a star between letters", u"\u05D0*\u05D1", u"\u05D1*\u05D0"},
+      // Once kept in the order typed, and never found.
+      {"two marks after a word", u"\u05D5\u05DB\u05D5'.", u".'\u05D5\u05DB\u05D5"},
+      {"a bracket", u"(\u05D8\u05D9\u05DD", u"\u05DD\u05D9\u05D8)"},
+      {"a verse number", u"\u05D0 1:13 \u05D1", u"\u05D1 1:13 \u05D0"},
+      {"a number and a full stop", u"\u05E4 12.", u".12 \u05E4"},
+      {"two marks between digits", u"1..2", u"2..1"},
       {"a word of side 5", ReadingOrder(word), u""},
   };
   for (const Row& r : rows) {
