@@ -44,6 +44,12 @@ struct Window {
   HWND owner = nullptr;   // top-level windows created with a parent
   std::vector<HWND> children;  // z-order, topmost first
   RECT rect{};  // in the parent's client coordinates; the screen's for top-level windows
+  // Where the program last put it, and the screen's size then: a change of
+  // the screen's size places a top-level window from these, not from where
+  // an earlier change squeezed it, so that a screen made small and large
+  // again gives back the same layout.
+  RECT placed{};
+  SIZE placedOn{};
   LONG id = 0;
   LONG_PTR userData = 0;
   HMENU menu = nullptr;
@@ -74,6 +80,7 @@ struct Core {
   uintptr_t nextHandle = 0x40000;
   ATOM nextAtom = kFirstAtom;  // never given yet; at kLastAtom, free ones are looked for
   HWND active = nullptr;
+  HWND placingForScreen = nullptr;  // the window a new screen size is moving, not the program
   HWND focus = nullptr;
   HWND capture = nullptr;
   HWND taskbar = nullptr;

@@ -131,15 +131,16 @@ void ResetShell() {
 using namespace win;
 
 bool ResizeDeviceScreen(int width, int height) {
-  int oldWidth = ScreenWidth(), oldHeight = ScreenHeight();
-  if (width == oldWidth && height == oldHeight) return true;
+  if (width == ScreenWidth() && height == ScreenHeight()) return true;
   if (!ScreenResize(width, height)) return false;
   Core& c = TheCore();
   std::vector<HWND> tops = c.topLevels;
   for (HWND h : tops) {
     Window* w = Find(h);
     if (w == nullptr || w->destroying) continue;
-    RECT r = w->rect;
+    // From where the program put it, on the screen it had then.
+    RECT r = w->placed;
+    LONG oldWidth = w->placedOn.cx, oldHeight = w->placedOn.cy;
     LONG x = r.left, y = r.top, cx = r.right - r.left, cy = r.bottom - r.top;
     if (r.left == 0 && r.right == oldWidth) cx = width;
     if (r.bottom == oldHeight) {
@@ -150,7 +151,9 @@ bool ResizeDeviceScreen(int width, int height) {
     }
     if (x + cx > width) x = std::max<LONG>(0, width - cx);
     if (y + cy > height) y = std::max<LONG>(0, height - cy);
+    c.placingForScreen = h;
     Place(h, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    c.placingForScreen = nullptr;
   }
   // The framebuffer came back blank: everything paints again.
   Expose({0, 0, width, height});

@@ -385,6 +385,8 @@ WNDPROC ProcOfToken(LONG_PTR token) {
 BOOL Place(HWND h, HWND after, int x, int y, int width, int height, UINT flags) {
   Window* w = Find(h);
   if (w == nullptr || w->destroying) return FALSE;
+  bool byScreen = TheCore().placingForScreen == h;
+  TheCore().placingForScreen = nullptr;  // what the window does meanwhile is the program's
   RECT old = w->rect;
   RECT oldVisible = VisiblePart(*w, false);
   RECT oldClient = ClientInWindow(*w);
@@ -399,6 +401,10 @@ BOOL Place(HWND h, HWND after, int x, int y, int width, int height, UINT flags) 
   bool hiding = (flags & SWP_HIDEWINDOW) && (w->style & WS_VISIBLE);
   bool changed = r.left != old.left || r.top != old.top || r.right != old.right || r.bottom != old.bottom;
   w->rect = r;
+  if (!byScreen) {
+    w->placed = r;
+    w->placedOn = {ScreenWidth(), ScreenHeight()};
+  }
   if (showing) w->style |= WS_VISIBLE;
   if (hiding) w->style &= ~static_cast<DWORD>(WS_VISIBLE);
   if (changed || restacked || showing || hiding) {
@@ -531,6 +537,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
   }
   LONG left = ClampPosition(x), top = ClampPosition(y);
   w->rect = {left, top, left + ClampSize(width), top + ClampSize(height)};
+  w->placed = w->rect;
+  w->placedOn = {ScreenWidth(), ScreenHeight()};
   Window* raw = w.get();
   c.windows.emplace(NumberOf(h), std::move(w));
   if (child) {

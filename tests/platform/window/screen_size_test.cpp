@@ -66,6 +66,29 @@ TEST_F(WindowTest, WindowsFollowTheScreenSize) {
   }
 }
 
+// A screen made very small squeezes the windows; made large again it gives
+// back the layout it had, not one built on the squeezed places (the bar at
+// the bottom once came back stretched over the whole screen, and the main
+// window under the taskbar). A window the program moves meanwhile stays
+// where the program put it.
+TEST_F(WindowTest, AScreenMadeSmallAndLargeAgainGivesBackItsLayout) {
+  HWND main = Make(u"Main", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+  HWND bar = Make(u"Bar", WS_POPUP | WS_VISIBLE, 0, 294, 240, 26, main);
+  HWND box = Make(u"Box", WS_POPUP | WS_VISIBLE, 40, 100, 160, 120);
+  HWND moved = Make(u"Moved", WS_POPUP | WS_VISIBLE, 40, 100, 160, 120);
+  for (SIZE small : {SIZE{240, 40}, SIZE{240, 20}, SIZE{30, 30}}) {
+    SCOPED_TRACE(std::to_string(small.cx) + "x" + std::to_string(small.cy));
+    ASSERT_TRUE(ResizeDeviceScreen(small.cx, small.cy));
+    ASSERT_TRUE(ResizeDeviceScreen(small.cx + 1, small.cy + 1));
+  }
+  SetWindowPos(moved, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ASSERT_TRUE(ResizeDeviceScreen(240, 320));
+  EXPECT_EQ(Show(RectOf(main)), Show({0, 26, 240, 320}));
+  EXPECT_EQ(Show(RectOf(bar)), Show({0, 294, 240, 320}));
+  EXPECT_EQ(Show(RectOf(box)), Show({40, 100, 200, 220}));
+  EXPECT_EQ(Show(RectOf(moved)), Show({0, 0, 160, 120}));
+}
+
 TEST_F(WindowTest, KeyThatTypesNothingLeavesItsTextToCome) {
   struct Row {
     WCHAR unit;
