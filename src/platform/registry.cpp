@@ -30,6 +30,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -69,6 +70,21 @@ struct Key {
   std::unordered_map<std::u16string, size_t> valueByName;  // index into values
 };
 
+// The file as a process last read or wrote it: another process that wrote
+// it since leaves another one (every write renames a new file into place).
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  timespec modified{};
+  bool operator==(const FileIdentity& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec;
+  }
+};
+
+FileIdentity IdentityOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim}; }
+
 struct Handle {
   Key* key;
   REGSAM access;
@@ -89,6 +105,12 @@ struct Registry {
   bool flushAtExit = false;
   std::string failure;       // why the last write failed
   std::string unused;        // why the start could not use the file, said again at the end
+  // The values this run set or deleted since the file last took its changes,
+  // by key and folded name, and the file as this run last saw it: where
+  // another process wrote the file meanwhile (two readers on one settings
+  // file, each with a runtime folder of its own), only these win over it.
+  std::map<const Key*, std::set<std::u16string>> changed;
+  FileIdentity seen;
   unsigned long writes = 0;  // files written, for the tests
   std::map<uintptr_t, Handle> handles;
   uintptr_t nextHandle = 0x1000;
@@ -115,6 +137,11 @@ Key* Child(Key* key, const std::u16string& name) {
 Value* FindValue(Key* key, const std::u16string& name) {
   auto it = key->valueByName.find(Folded(name));
   return it == key->valueByName.end() ? nullptr : &key->values[it->second];
+}
+
+const Value* FindValue(const Key& key, const std::u16string& name) {
+  auto it = key.valueByName.find(Folded(name));
+  return it == key.valueByName.end() ? nullptr : &key.values[it->second];
 }
 
 Value* AddValue(Key* key, Value v) {
@@ -652,6 +679,56 @@ void Load(Registry& r) {
     return;
   }
   r.root = std::move(parsed);
+  r.seen = IdentityOf(st);
+}
+
+// What another process wrote to `theirs` goes into `mine`, except for the
+// values this run changed itself: theirs are taken, and a value they no
+// longer have is dropped. Keys stay (open handles point at them).
+void TakeTheirs(Key* mine, const Key& theirs, const std::map<const Key*, std::set<std::u16string>>& changed) {
+  auto found = changed.find(mine);
+  auto ours = [&](const std::u16string& name) {
+    return found != changed.end() && found->second.count(Folded(name)) != 0;
+  };
+  for (const Value& v : theirs.values) {
+    if (ours(v.name)) continue;
+    if (Value* m = FindValue(mine, v.name)) *m = v;
+    else AddValue(mine, v);
+  }
+  std::vector<std::u16string> gone;
+  for (const Value& v : mine->values)
+    if (!ours(v.name) && FindValue(theirs, v.name) == nullptr) gone.push_back(v.name);
+  for (const std::u16string& name : gone) RemoveValue(mine, name);
+  for (const auto& child : theirs.children) {
+    Key* m = Child(mine, child->name);
+    if (m == nullptr) {
+      mine->children.push_back(std::make_unique<Key>());
+      m = mine->children.back().get();
+      m->name = child->name;
+      mine->childByName[Folded(child->name)] = m;
+    }
+    TakeTheirs(m, *child, changed);
+  }
+  static const Key kNone;
+  for (const auto& child : mine->children)
+    if (theirs.childByName.count(Folded(child->name)) == 0) TakeTheirs(child.get(), kNone, changed);
+}
+
+// Before a write: if another process wrote the file since this run last
+// read or wrote it, its values are taken in (a file that cannot be read or
+// made out is replaced as it would have been).
+void TakeOtherWrites(Registry& r) {
+  struct stat st;
+  if (stat(r.target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || IdentityOf(st) == r.seen) return;
+  if (static_cast<uint64_t>(st.st_size) > kMaxRegistryBytes) return;
+  int fd = open(r.target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  std::string text;
+  bool read = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadAll(fd, &text);
+  close(fd);
+  Key theirs;
+  int badLine = 0;
+  if (read && LooksLikeSettings(text) && Parse(text, &theirs, &badLine)) TakeTheirs(&r.root, theirs, r.changed);
 }
 
 std::string Reason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
@@ -661,6 +738,7 @@ enum class Written { kDone, kFailed, kStopped };
 // Temporary file beside the target, fsync, rename over the target, fsync of
 // the folder: a reader sees the old file or the new one, never half.
 Written WriteFile(Registry& r, std::string* why) {
+  TakeOtherWrites(r);
   // A file the next start would not read is not written: the old one stays.
   std::string text = Serialize(r.root);
   if (text.size() > kMaxRegistryBytes) {
@@ -712,6 +790,8 @@ Written WriteFile(Registry& r, std::string* why) {
     fsync(dir);
     close(dir);
   }
+  if (stat(target.c_str(), &st) == 0) r.seen = IdentityOf(st);
+  r.changed.clear();
   ++r.writes;
   return Written::kDone;
 }
@@ -853,6 +933,7 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
   }
   v->type = type;
   v->data.assign(data, data + size);
+  TheRegistry().changed[h->key].insert(Folded(n));
   Changed(TheRegistry());
   return ERROR_SUCCESS;
 }
@@ -862,6 +943,7 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
   if (h == nullptr) return ERROR_INVALID_HANDLE;
   if ((h->access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
   if (!RemoveValue(h->key, NameOf(name))) return ERROR_FILE_NOT_FOUND;
+  TheRegistry().changed[h->key].insert(Folded(NameOf(name)));
   Changed(TheRegistry());
   return ERROR_SUCCESS;
 }
@@ -876,6 +958,8 @@ void PlatformUseRegistryFile(const std::string& path) {
   r.unused.clear();
   r.target.clear();
   r.root = Key();
+  r.changed.clear();
+  r.seen = FileIdentity{};
   r.handles.clear();
   r.path = path;
   r.pathChosen = true;
@@ -941,4 +1025,5 @@ void TestUseRegistryText(const std::string& text) {
   Key parsed;
   int badLine = 0;
   if (Parse(text, &parsed, &badLine)) r.root = std::move(parsed);
+  r.changed.clear();
 }

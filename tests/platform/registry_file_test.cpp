@@ -222,6 +222,46 @@ TEST_F(RegistryFile, ChangesReachTheFileInOneWritePerBatch) {
   EXPECT_EQ(GetNumber(u"V2"), -1);
 }
 
+// Two runs on one file (each with a runtime folder of its own, so neither
+// finds the other): the one that writes last keeps what the other wrote,
+// except for the values it changed itself. It once wrote its whole start-up
+// copy over the file, and a bookmark the other had saved was gone.
+TEST_F(RegistryFile, ARunThatWritesLastKeepsWhatAnotherWrote) {
+  fs::path file = folder_ / "registry";
+  auto writeAsAnother = [&](const std::string& text) {
+    fs::path other = folder_ / "other";
+    WriteFile(other, text);
+    fs::rename(other, file);  // as every run writes: a new file renamed into place
+  };
+  WriteFile(file, "[Software\\Test]\n\"N\"=dword:00000001\n\"Kept\"=dword:00000001\n"
+                  "\"Gone\"=dword:00000001\n\"Mine\"=dword:00000001\n");
+  PlatformUseRegistryFile(file.string());
+  ASSERT_EQ(GetNumber(u"N"), 1);
+  ASSERT_TRUE(SetNumber(u"Mine", 5));
+  writeAsAnother("[Software\\Test]\n\"N\"=dword:00000002\n\"Kept\"=dword:00000001\n"
+                 "\"Mine\"=dword:00000003\n\"Theirs\"=dword:00000007\n[Software\\Their key]\n\"X\"=dword:00000008\n");
+  ASSERT_TRUE(FlushRegistry());
+  PlatformUseRegistryFile(file.string());
+  EXPECT_EQ(GetNumber(u"N"), 2) << "theirs";
+  EXPECT_EQ(GetNumber(u"Kept"), 1);
+  EXPECT_EQ(GetNumber(u"Gone"), -1) << "they deleted it";
+  EXPECT_EQ(GetNumber(u"Mine"), 5) << "ours, changed by this run";
+  EXPECT_EQ(GetNumber(u"Theirs"), 7);
+  EXPECT_NE(ReadFile(file).find("[Software\\Their key]\n\"X\"=dword:00000008"), std::string::npos) << ReadFile(file);
+
+  // Once written, this run's changes are the file's: a later write of
+  // another value leaves theirs newer.
+  ASSERT_TRUE(SetNumber(u"Mine", 6));
+  ASSERT_TRUE(FlushRegistry());
+  writeAsAnother("[Software\\Test]\n\"Mine\"=dword:00000009\n");
+  ASSERT_TRUE(SetNumber(u"Later", 1));
+  ASSERT_TRUE(FlushRegistry());
+  PlatformUseRegistryFile(file.string());
+  EXPECT_EQ(GetNumber(u"Mine"), 9);
+  EXPECT_EQ(GetNumber(u"Later"), 1);
+  EXPECT_EQ(GetNumber(u"N"), -1);
+}
+
 // A process killed at any moment of a batch's write leaves every value of
 // the old batch or every value of the new one, never a mix.
 TEST_F(RegistryFile, AKillDuringAWriteLeavesAllTheOldValuesOrAllTheNew) {
