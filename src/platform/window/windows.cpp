@@ -401,7 +401,9 @@ BOOL Place(HWND h, HWND after, int x, int y, int width, int height, UINT flags) 
   bool hiding = (flags & SWP_HIDEWINDOW) && (w->style & WS_VISIBLE);
   bool changed = r.left != old.left || r.top != old.top || r.right != old.right || r.bottom != old.bottom;
   w->rect = r;
-  if (!byScreen) {
+  // Shown, hidden or restacked where a new screen size squeezed it, it is
+  // still where the program put it.
+  if (!byScreen && (flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
     w->placed = r;
     w->placedOn = {ScreenWidth(), ScreenHeight()};
   }

@@ -82,6 +82,10 @@ TEST_F(WindowTest, AScreenMadeSmallAndLargeAgainGivesBackItsLayout) {
     ASSERT_TRUE(ResizeDeviceScreen(small.cx + 1, small.cy + 1));
   }
   SetWindowPos(moved, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  // Hidden and shown again, or brought to the front, while squeezed.
+  ShowWindow(box, SW_HIDE);
+  ShowWindow(box, SW_SHOW);
+  SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   ASSERT_TRUE(ResizeDeviceScreen(240, 320));
   EXPECT_EQ(Show(RectOf(main)), Show({0, 26, 240, 320}));
   EXPECT_EQ(Show(RectOf(bar)), Show({0, 294, 240, 320}));
