@@ -21,6 +21,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -715,20 +716,31 @@ void TakeTheirs(Key* mine, const Key& theirs, const std::map<const Key*, std::se
 }
 
 // Before a write: if another process wrote the file since this run last
-// read or wrote it, its values are taken in (a file that cannot be read or
-// made out is replaced as it would have been).
-void TakeOtherWrites(Registry& r) {
+// read or wrote it, its values are taken in. False, with the reason, when
+// the file there now is one the start would not have replaced either: it
+// is then left as it is. (Not a regular file: the write says so itself.)
+bool TakeOtherWrites(Registry& r, std::string* why) {
   struct stat st;
-  if (stat(r.target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || IdentityOf(st) == r.seen) return;
-  if (static_cast<uint64_t>(st.st_size) > kMaxRegistryBytes) return;
-  int fd = open(r.target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return;
+  if (lstat(r.target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || IdentityOf(st) == r.seen) return true;
+  const char* changed = "another program has changed it into one ";
+  if (static_cast<uint64_t>(st.st_size) > kMaxRegistryBytes) {
+    *why = changed + std::string("larger than 16 MiB; it is left as it is");
+    return false;
+  }
+  int fd = open(r.target.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return true;
   std::string text;
   bool read = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadAll(fd, &text);
   close(fd);
+  if (!read) return true;
   Key theirs;
   int badLine = 0;
-  if (read && LooksLikeSettings(text) && Parse(text, &theirs, &badLine)) TakeTheirs(&r.root, theirs, r.changed);
+  if (!LooksLikeSettings(text) || !Parse(text, &theirs, &badLine)) {
+    *why = changed + std::string("this reader cannot make out; it is left as it is");
+    return false;
+  }
+  TakeTheirs(&r.root, theirs, r.changed);
+  return true;
 }
 
 std::string Reason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
@@ -737,8 +749,34 @@ enum class Written { kDone, kFailed, kStopped };
 
 // Temporary file beside the target, fsync, rename over the target, fsync of
 // the folder: a reader sees the old file or the new one, never half.
+// Holds the folder's advisory lock for one write: other runs writing the
+// same file take turns, so that what one takes in from the file is not
+// replaced under it before its own rename.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder) : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ >= 0) flock(fd_, LOCK_EX);
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 Written WriteFile(Registry& r, std::string* why) {
-  TakeOtherWrites(r);
+  const std::string& target = r.target;
+  std::string folder = Folder(target);
+  if (!MakeFolders(folder)) {
+    *why = Reason(("cannot make the folder " + folder).c_str());
+    return Written::kFailed;
+  }
+  FolderLock lock(folder);
+  if (!TakeOtherWrites(r, why)) return Written::kFailed;
   // A file the next start would not read is not written: the old one stays.
   std::string text = Serialize(r.root);
   if (text.size() > kMaxRegistryBytes) {
@@ -747,12 +785,6 @@ Written WriteFile(Registry& r, std::string* why) {
   }
   if (CountKeys(r.root) > kMaxKeys) {
     *why = "it would hold more than " + std::to_string(kMaxKeys) + " keys, which the next start does not read";
-    return Written::kFailed;
-  }
-  const std::string& target = r.target;
-  std::string folder = Folder(target);
-  if (!MakeFolders(folder)) {
-    *why = Reason(("cannot make the folder " + folder).c_str());
     return Written::kFailed;
   }
   struct stat st;
@@ -772,6 +804,9 @@ Written WriteFile(Registry& r, std::string* why) {
   bool ok = WriteAll(fd, text);
   if (ok) ok = fsync(fd) == 0;
   if (!ok) *why = Reason("cannot write");
+  // The file as this run leaves it: the rename keeps what fstat says.
+  struct stat written;
+  FileIdentity mine = ok && fstat(fd, &written) == 0 ? IdentityOf(written) : FileIdentity{};
   if (close(fd) != 0 && ok) {
     ok = false;
     *why = Reason("cannot write");
@@ -785,12 +820,8 @@ Written WriteFile(Registry& r, std::string* why) {
     unlink(temp.c_str());
     return Written::kFailed;
   }
-  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
-  if (stat(target.c_str(), &st) == 0) r.seen = IdentityOf(st);
+  if (lock.fd() >= 0) fsync(lock.fd());
+  r.seen = mine;
   r.changed.clear();
   ++r.writes;
   return Written::kDone;

@@ -260,6 +260,19 @@ TEST_F(RegistryFile, ARunThatWritesLastKeepsWhatAnotherWrote) {
   EXPECT_EQ(GetNumber(u"Mine"), 9);
   EXPECT_EQ(GetNumber(u"Later"), 1);
   EXPECT_EQ(GetNumber(u"N"), -1);
+
+  // Turned meanwhile into a file the start would not have replaced either:
+  // it is left as it is, and the run's changes are not saved (which is said).
+  const std::string other = "[Software\\Test]\n\"Mine\"=dword:0000000g\n";
+  writeAsAnother(other);
+  ASSERT_TRUE(SetNumber(u"Later", 2));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(FlushRegistry());
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("another program has changed it into one this reader cannot make out; it is left as it is"),
+            std::string::npos) << err;
+  EXPECT_EQ(ReadFile(file), other);
+  PlatformUseRegistryFile("");
 }
 
 // A process killed at any moment of a batch's write leaves every value of
