@@ -28,13 +28,14 @@ const int kEditCapacity = SEARCH_STRING_SIZE;  // 33 characters and a zero
 // turned, each number (digits, and a single mark between two of them) the
 // right way round. So a word typed as it reads finds that word, marks and
 // numbers included. The typing goes on only while the caret is in front of
-// it and the text length is as the typing left it.
+// it and the edit still holds it as the typing left it.
 struct TypedRun {
-  int start = -1;       // its first unit in the edit
-  int length = 0;       // its units there
-  int textLength = -1;  // of the whole edit
-  WCHAR typed[kEditCapacity] = {};  // as the edit shows each unit, brackets already turned
+  int start = -1;                    // its first unit in the edit
+  int length = 0;                    // its units there
+  BYTE typed[kEditCapacity] = {};    // as the book stores each character, in reading order
   int count = 0;
+  WCHAR shown[kEditCapacity] = {};   // what the edit holds from start
+  int textLength = -1;               // of the whole edit
 };
 TypedRun Run;
 
@@ -67,44 +68,69 @@ int CellOfTyped(WPARAM unit) {
   return -1;
 }
 
-// The unit the edit shows for a cell of the letter keyboard.
-WCHAR CellUnit(int cell) {
-  return cell == 0 ? WCHAR{u' '} : static_cast<WCHAR>(FontSpec.letterBase + KeyboardLetters[cell - 1] - 97);
+// A typed unit as the book stores that character: a letter (or a unit the
+// letter base shows as one) its letter code, maqaf, sof pasuq, geresh and
+// gershayim what the book puts for them, '{' the book's code for it, a space
+// or other printable ASCII itself. 0 for a point or cantillation mark, which
+// the book drops; -1 for what the book cannot hold (lowercase Latin is its
+// letters, '~' its '{').
+int StoredOfTyped(WPARAM typed) {
+  int cell = CellOfTyped(typed);
+  if (cell >= 0) return cell == 0 ? ' ' : KeyboardLetters[cell - 1];
+  bool bytesAsTheyAre = FontSpec.letterBase == 97;  // 'a' to '{' shown as themselves
+  switch (typed) {
+    case 0x05BE: return ' ';   // maqaf
+    case 0x05C3: return ':';   // sof pasuq
+    case 0x05F3: return '\'';  // geresh
+    case 0x05F4: return '"';   // gershayim
+    case u'~': return bytesAsTheyAre ? '~' : -1;
+    default: break;
+  }
+  if (typed >= 0x0591 && typed <= 0x05C7) return 0;
+  if (typed >= 'a' && typed <= '{') return bytesAsTheyAre ? static_cast<int>(typed) : typed == '{' ? '~' : -1;
+  if (typed >= 0x20 && typed < 0x7F) return static_cast<int>(typed);
+  return -1;
 }
 
-// A typed unit as it goes into the typed text: a letter as the edit shows
-// it, a bracket turned to face the other way. (With the letter base 97 the
-// edit shows '{' for the last letter, and braces stay as they are.)
-WCHAR TypedUnit(WPARAM typed) {
-  int cell = CellOfTyped(typed);
-  if (cell >= 0) return CellUnit(cell);
-  bool braces = FontSpec.letterBase != 97;
-  switch (typed) {
-    case u'(': return u')';
-    case u')': return u'(';
-    case u'[': return u']';
-    case u']': return u'[';
-    case u'{': return braces ? u'}' : u'{';
-    case u'}': return braces ? u'{' : u'}';
-    default: return static_cast<WCHAR>(typed);
+// The stored byte with a bracket turned to face the other way.
+BYTE Turned(BYTE b) {
+  switch (b) {
+    case '(': return ')';
+    case ')': return '(';
+    case '[': return ']';
+    case ']': return '[';
+    case '~': return '}';
+    case '}': return '~';
+    default: return b;
   }
 }
 
+// A stored byte as the edit shows it, and reads it back.
+WCHAR EditUnitOf(BYTE b) {
+  if (b >= 'a' && b <= '{') return static_cast<WCHAR>(FontSpec.letterBase + b - 97);
+  if (b == '~') return FontSpec.letterBase == 97 ? WCHAR{u'~'} : WCHAR{u'{'};
+  return static_cast<WCHAR>(b);
+}
+
 bool RunIsWhereTypingLeftIt(HWND edit) {
-  return Run.start >= 0 && SelectionStart(edit) == static_cast<DWORD>(Run.start) &&
-         SelectionEnd(edit) == static_cast<DWORD>(Run.start) && GetWindowTextLengthW(edit) == Run.textLength;
+  if (Run.start < 0 || SelectionStart(edit) != static_cast<DWORD>(Run.start) ||
+      SelectionEnd(edit) != static_cast<DWORD>(Run.start) || GetWindowTextLengthW(edit) != Run.textLength)
+    return false;
+  WCHAR text[kEditCapacity + 1];
+  int n = GetWindowTextW(edit, text, kEditCapacity + 1);
+  return Run.start + Run.length <= n && std::memcmp(text + Run.start, Run.shown, Run.length * sizeof(WCHAR)) == 0;
 }
 
 // Characters typed into the edit from a keyboard or the input panel.
 LRESULT TypedIntoEdit(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
   WNDPROC before = reinterpret_cast<WNDPROC>(EditProcBefore);
   if (message != WM_CHAR) return CallWindowProcW(before, edit, message, wParam, lParam);
-  // Control characters, and halves of a character beyond 16 bits (which
-  // would not survive the reversal), go to the edit as they are.
-  if (wParam < 0x20 || wParam == 0x7F || (wParam >= 0xD800 && wParam <= 0xDFFF)) {
+  if (wParam < 0x20 || wParam == 0x7F) {
     Run = TypedRun{};
     return CallWindowProcW(before, edit, message, wParam, lParam);
   }
+  int stored = StoredOfTyped(wParam);
+  if (stored <= 0) return 0;  // dropped as the book drops it, or not in the book at all
   if (!RunIsWhereTypingLeftIt(edit)) {
     // New typing replaces the selection.
     Run = TypedRun{};
@@ -114,14 +140,17 @@ LRESULT TypedIntoEdit(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
   // A full edit takes nothing, and its caret stays.
   int textLength = GetWindowTextLengthW(edit) - Run.length + Run.count + 1;
   if (Run.count >= kEditCapacity - 1 || textLength > SendMessageW(edit, EM_GETLIMITTEXT, 0, 0)) return 0;
-  Run.typed[Run.count++] = TypedUnit(wParam);
+  Run.typed[Run.count++] = static_cast<BYTE>(stored);
+  BYTE bytes[kEditCapacity];
+  for (int i = 0; i < Run.count; ++i) bytes[i] = Turned(Run.typed[Run.count - 1 - i]);
+  TurnNumbersAround(bytes, bytes + Run.count);
   WCHAR shown[kEditCapacity];
-  for (int i = 0; i < Run.count; ++i) shown[i] = Run.typed[Run.count - 1 - i];
-  TurnNumbersAround(shown, shown + Run.count);
+  for (int i = 0; i < Run.count; ++i) shown[i] = EditUnitOf(bytes[i]);
   shown[Run.count] = 0;
   SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(Run.start), Run.start + Run.length);
   SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(shown));
   SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(Run.start), Run.start);
+  std::memcpy(Run.shown, shown, sizeof shown);
   Run.length = Run.count;
   Run.textLength = GetWindowTextLengthW(edit);
   return 0;
@@ -238,7 +267,7 @@ int KeyboardHitTest(HWND dialog, int x, int y) {
 void PressKey(HWND dialog, int cell) {
   HWND edit = Edit(dialog);
   if (edit == nullptr || cell < 0 || cell > KEYBOARD_CELLS) return;
-  WCHAR unit[2] = {CellUnit(cell), 0};
+  WCHAR unit[2] = {cell == 0 ? WCHAR{u' '} : EditUnitOf(static_cast<BYTE>(KeyboardLetters[cell - 1])), 0};
   DWORD before = SelectionStart(edit);
   SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(unit));
   DWORD after = SelectionStart(edit);

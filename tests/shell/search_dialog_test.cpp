@@ -319,7 +319,7 @@ TEST_F(SearchDialogs, SearchEditTakesAtMost33Characters) {
     std::function<void(HWND dialog)> fill;
   } rows[] = {
       {"taps", [](HWND dialog) { for (int i = 0; i < 40; ++i) TapCell(dialog, 5); }},
-      {"typed Latin", [&forty](HWND) { TestType(forty); }},
+      {"typed Latin", [](HWND) { TestType(std::u16string(40, u'X')); }},
       {"typed Hebrew", [](HWND) { TestType(std::u16string(40, u'\u05E9')); }},
       {"input panel characters",
        [](HWND dialog) { for (int i = 0; i < 40; ++i) SendMessageW(EditOf(dialog), WM_CHAR, u'7', 0); }},
@@ -552,7 +552,13 @@ TEST_F(SearchDialogs, HebrewTypedIntoTheSearchEdit) {
       {"a word", u"\u05E9\u05DC\u05D5\u05DD", u"\u05DD\u05D5\u05DC\u05E9"},
       {"digits between words", u"\u05D0\u05D112\u05D2\u05D3", u"\u05D3\u05D212\u05D1\u05D0"},
       {"a space between words", u"\u05D0\u05D1 \u05D2\u05D3", u"\u05D3\u05D2 \u05D1\u05D0"},
-      {"Latin as the book stores it", u"ab1", u"1ba"},
+      {"Latin as the book stores it", u"AB1", u"1BA"},
+      // The marks the book puts another character for, the points it drops,
+      // and what it cannot hold (lowercase Latin is its letters).
+      {"a maqaf", u"\u05DB\u05DC\u05BE\u05D0", u"\u05D0 \u05DC\u05DB"},
+      {"points", u"\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD", u"\u05DD\u05D5\u05DC\u05E9"},
+      {"geresh and gershayim", u"\u05E8\u05F3 \u05E8\u05DE\u05D1\u05F4\u05DD", u"\u05DD\"\u05D1\u05DE\u05E8 '\u05E8"},
+      {"what the book cannot hold", u"\u05D0\U0001F600x\u0430\u05D1", u"\u05D1\u05D0"},
       {"a star between letters", u"\u05D0*\u05D1", u"\u05D1*\u05D0"},
       // Once kept in the order typed, and never found.
       {"two marks after a word", u"\u05D5\u05DB\u05D5'.", u".'\u05D5\u05DB\u05D5"},
@@ -583,6 +589,40 @@ TEST_F(SearchDialogs, HebrewTypedIntoTheSearchEdit) {
     });
     EXPECT_EQ(code, 0);
   }
+}
+
+// Whatever the letter base, typed text comes to the search string as the
+// book stores it: braces too, which the book keeps as '~' (an opening one)
+// and '}'.
+TEST_F(SearchDialogs, TypedTextIsSearchedAsTheBookStoresIt) {
+  struct Row {
+    LONG base;
+    std::u16string typed;
+    std::string stored;
+  } rows[] = {
+      {1488, u"(\u05D0}", "~a)"},
+      {224, u"(\u05D0}", "~a)"},
+      {97, u"(a}", "~a)"},  // 'a' to '{' are the letters themselves
+      {1488, u"{\u05D0 12.", ".12 a}"},
+      {97, u"a 12.", ".12 a"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.base << " " << r.stored);
+    int code = Run({
+        [&] {
+          FontSpec.letterBase = r.base;  // the reader's own, read at its start
+          TestCommand(IDM_SEARCH);
+        },
+        [&] { TestType(r.typed); },
+        [&] {
+          EditTextToSearchString(EditText(SearchDialog()).c_str());
+          EXPECT_EQ(std::string(SearchString), r.stored);
+          TestKey("ESCAPE");
+        },
+    });
+    EXPECT_EQ(code, 0);
+  }
+  SearchString[0] = 0;
 }
 
 // The toolbar's two search buttons, the last two on the bar at the bottom or
