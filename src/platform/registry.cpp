@@ -721,18 +721,27 @@ void TakeTheirs(Key* mine, const Key& theirs, const std::map<const Key*, std::se
 // is then left as it is. (Not a regular file: the write says so itself.)
 bool TakeOtherWrites(Registry& r, std::string* why) {
   struct stat st;
-  if (lstat(r.target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || IdentityOf(st) == r.seen) return true;
+  if (lstat(r.target.c_str(), &st) != 0 || IdentityOf(st) == r.seen) return true;
   const char* changed = "another program has changed it into one ";
+  if (S_ISLNK(st.st_mode)) {
+    *why = changed + std::string("that is a link; it is left as it is");
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) return true;  // the write says so itself
   if (static_cast<uint64_t>(st.st_size) > kMaxRegistryBytes) {
     *why = changed + std::string("larger than 16 MiB; it is left as it is");
     return false;
   }
   int fd = open(r.target.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return true;
+  if (fd < 0 && errno == ENOENT) return true;  // gone meanwhile: nothing to take in
   std::string text;
-  bool read = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadAll(fd, &text);
-  close(fd);
-  if (!read) return true;
+  bool read = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadAll(fd, &text);
+  int readError = errno;
+  if (fd >= 0) close(fd);
+  if (!read) {
+    *why = changed + std::string("this run cannot read (") + std::strerror(readError) + "); it is left as it is";
+    return false;
+  }
   Key theirs;
   int badLine = 0;
   if (!LooksLikeSettings(text) || !Parse(text, &theirs, &badLine)) {
@@ -751,11 +760,21 @@ enum class Written { kDone, kFailed, kStopped };
 // the folder: a reader sees the old file or the new one, never half.
 // Holds the folder's advisory lock for one write: other runs writing the
 // same file take turns, so that what one takes in from the file is not
-// replaced under it before its own rename.
+// replaced under it before its own rename. A run that holds it longer than
+// kLockWaitMs (stopped, or on a stalled disk) is not waited for further.
+constexpr int kLockWaitMs = 2000;
+
 class FolderLock {
  public:
   explicit FolderLock(const std::string& folder) : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ >= 0) flock(fd_, LOCK_EX);
+    if (fd_ < 0) return;  // a folder that cannot be opened is written without the turn
+    for (int waited = 0; flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += 10) {
+      if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= kLockWaitMs) {
+        busy_ = errno == EWOULDBLOCK;
+        return;
+      }
+      usleep(10000);
+    }
   }
   ~FolderLock() {
     if (fd_ >= 0) close(fd_);
@@ -763,9 +782,11 @@ class FolderLock {
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
   int fd() const { return fd_; }
+  bool busy() const { return busy_; }  // another run held it all the while
 
  private:
   int fd_;
+  bool busy_ = false;
 };
 
 Written WriteFile(Registry& r, std::string* why) {
@@ -776,6 +797,10 @@ Written WriteFile(Registry& r, std::string* why) {
     return Written::kFailed;
   }
   FolderLock lock(folder);
+  if (lock.busy()) {
+    *why = "another run has been writing it for " + std::to_string(kLockWaitMs / 1000) + " s";
+    return Written::kFailed;
+  }
   if (!TakeOtherWrites(r, why)) return Written::kFailed;
   // A file the next start would not read is not written: the old one stays.
   std::string text = Serialize(r.root);

@@ -105,11 +105,20 @@ BYTE Turned(BYTE b) {
   }
 }
 
-// A stored byte as the edit shows it, and reads it back.
+// A stored byte as the edit shows it, and an edit unit as the search string
+// takes it (EditTextToSearchString).
 WCHAR EditUnitOf(BYTE b) {
   if (b >= 'a' && b <= '{') return static_cast<WCHAR>(FontSpec.letterBase + b - 97);
   if (b == '~') return FontSpec.letterBase == 97 ? WCHAR{u'~'} : WCHAR{u'{'};
   return static_cast<WCHAR>(b);
+}
+
+BYTE StoredOfEditUnit(WCHAR unit) {
+  LONG base = FontSpec.letterBase;
+  if (static_cast<LONG>(unit) >= base && static_cast<LONG>(unit) <= base + 26)
+    return static_cast<BYTE>(unit - base + 97);
+  if (unit == u'{') return '~';  // how the book stores '{', which letters show as
+  return static_cast<BYTE>(unit & 0xFF);
 }
 
 bool RunIsWhereTypingLeftIt(HWND edit) {
@@ -145,7 +154,15 @@ LRESULT TypedIntoEdit(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
   for (int i = 0; i < Run.count; ++i) bytes[i] = Turned(Run.typed[Run.count - 1 - i]);
   TurnNumbersAround(bytes, bytes + Run.count);
   WCHAR shown[kEditCapacity];
-  for (int i = 0; i < Run.count; ++i) shown[i] = EditUnitOf(bytes[i]);
+  for (int i = 0; i < Run.count; ++i) {
+    shown[i] = EditUnitOf(bytes[i]);
+    // With an unusual letter base a turned bracket may show as a letter,
+    // which the search would read back as one: such a character is not taken.
+    if (StoredOfEditUnit(shown[i]) != bytes[i]) {
+      --Run.count;
+      return 0;
+    }
+  }
   shown[Run.count] = 0;
   SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(Run.start), Run.start + Run.length);
   SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(shown));
@@ -163,6 +180,10 @@ BOOL InitSearchDialog(HWND dialog) {
   int length = 0;
   while (length < SEARCH_STRING_SIZE - 1 && SearchString[length] != 0) ++length;
   if (WCHAR* shown = MapRun(reinterpret_cast<const BYTE*>(SearchString), nullptr, length, false, nullptr)) {
+    // The book's '{' shows as '{' always, which with the letter base 97 is
+    // the last letter: it goes in as the '~' it is stored as.
+    for (int i = 0; i < length; ++i)
+      if (SearchString[i] == '~') shown[i] = EditUnitOf('~');
     SetWindowTextW(edit, shown);
     LocalFree(shown);
   }
@@ -276,18 +297,10 @@ void PressKey(HWND dialog, int cell) {
 }
 
 void EditTextToSearchString(const WCHAR* editText) {
-  LONG base = FontSpec.letterBase;
   int n = 0;
   for (const WCHAR* unit = editText; unit != nullptr && *unit != 0 && n < SEARCH_STRING_SIZE - 1; ++unit) {
     if (*unit == u' ' && unit[1] == u' ') continue;
-    BYTE stored;
-    if (static_cast<LONG>(*unit) >= base && static_cast<LONG>(*unit) <= base + 26)
-      stored = static_cast<BYTE>(*unit - base + 97);
-    else if (*unit == u'{')
-      stored = '~';  // how the book stores '{', which letters show as
-    else
-      stored = static_cast<BYTE>(*unit & 0xFF);
-    SearchString[n++] = static_cast<char>(stored);
+    SearchString[n++] = static_cast<char>(StoredOfEditUnit(*unit));
   }
   SearchString[n] = 0;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -272,6 +273,39 @@ TEST_F(RegistryFile, ARunThatWritesLastKeepsWhatAnotherWrote) {
   EXPECT_NE(err.find("another program has changed it into one this reader cannot make out; it is left as it is"),
             std::string::npos) << err;
   EXPECT_EQ(ReadFile(file), other);
+
+  // Or into a link: the link stays.
+  PlatformUseRegistryFile(file.string());
+  ASSERT_TRUE(SetNumber(u"Later", 3));
+  fs::remove(file);
+  WriteFile(folder_ / "elsewhere", FileWithNumber(4));
+  fs::create_symlink(folder_ / "elsewhere", file);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(FlushRegistry());
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("another program has changed it into one that is a link; it is left as it is"),
+            std::string::npos) << err;
+  EXPECT_TRUE(fs::is_symlink(file));
+
+  // A run that holds the turn to write (stopped, say) is not waited for
+  // without end: the write fails, and says why.
+  fs::remove(file);
+  WriteFile(file, FileWithNumber(5));
+  PlatformUseRegistryFile(file.string());
+  ASSERT_TRUE(SetNumber(u"Later", 6));
+  int folder = open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(folder, LOCK_EX), 0);
+  testing::internal::CaptureStderr();
+  pid_t child = fork();
+  if (child == 0) _exit(FlushRegistry() ? 1 : 0);  // another process: the lock is the folder's, not this one's
+  int status = 0;
+  waitpid(child, &status, 0);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_NE(err.find("another run has been writing it for 2 s"), std::string::npos) << err;
+  close(folder);
+  EXPECT_TRUE(FlushRegistry());
+  EXPECT_EQ(GetNumber(u"Later"), 6);
   PlatformUseRegistryFile("");
 }
 

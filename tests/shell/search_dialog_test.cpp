@@ -622,6 +622,25 @@ TEST_F(SearchDialogs, TypedTextIsSearchedAsTheBookStoresIt) {
     });
     EXPECT_EQ(code, 0);
   }
+
+  // The dialog opened again on what was stored gives it back unchanged:
+  // with the letter base 97 the book's '{' once came back as the last letter.
+  for (LONG base : {1488, 97}) {
+    SCOPED_TRACE(base);
+    int code = Run({
+        [&] {
+          FontSpec.letterBase = base;
+          std::strcpy(SearchString, "~a)}");
+          TestCommand(IDM_SEARCH);
+        },
+        [&] {
+          EditTextToSearchString(EditText(SearchDialog()).c_str());
+          EXPECT_EQ(std::string(SearchString), "~a)}");
+          TestKey("ESCAPE");
+        },
+    });
+    EXPECT_EQ(code, 0);
+  }
   SearchString[0] = 0;
 }
 
