@@ -97,7 +97,9 @@ std::vector<Match> FindMatches(const uint8_t* data, size_t size, unsigned tries)
   while (bits < kMaxHashBits && (size_t{1} << bits) < size) ++bits;
   constexpr size_t kLong = 5;
   bool exact = tries == 0;
-  Chains three(kMinCopy, size, bits), five(kLong, exact ? size : 0, bits), ten(kMaxCopy, exact ? size : 0, bits);
+  // The fast path searches only the first: the others stay empty.
+  Chains three(kMinCopy, size, bits), five(kLong, exact ? size : 0, exact ? bits : 0),
+      ten(kMaxCopy, exact ? size : 0, exact ? bits : 0);
   for (size_t i = 0; i + kMinCopy <= size; ++i) {
     size_t limit = std::min(kMaxCopy, size - i);
     Match best;
